@@ -1,0 +1,9 @@
+#include "commands.h"
+
+#include <CLI/CLI.hpp>
+
+namespace r57::cli {
+
+void addBoardCommands(CLI::App & /*app*/, CommandResult & /*result*/) {}
+
+} // namespace r57::cli

@@ -1,0 +1,21 @@
+#include "commands.h"
+
+#include <CLI/CLI.hpp>
+
+int main(int argc, char **argv) {
+    CLI::App app{"r57cli: drive a capture whiteboard and compose its images from a terminal"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", R57_VERSION_TEXT);
+
+    r57::cli::CommandResult result;
+    r57::cli::addBoardCommands(app, result);
+    r57::cli::addImageCommands(app, result);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        const int status = app.exit(e);
+        return status == 0 ? 0 : r57::cli::toInt(r57::cli::ExitCode::Usage);
+    }
+    return r57::cli::toInt(result.code);
+}

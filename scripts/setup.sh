@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs. Idempotent; uses sudo when
+# not run as root.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libhpdf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libcli11-dev nlohmann-json3-dev libblkid-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils iproute2 attr
+)
+if [[ "${R57_WITH_BENCH_EXTRAS:-0}" == 1 ]]; then
+  packages+=(libopencv-dev img2pdf hyperfine)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
