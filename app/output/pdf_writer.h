@@ -1,0 +1,45 @@
+#pragma once
+// One-page PDF: A4 landscape (842 x 595 points), the image scaled to fit in
+// whole-percent steps and centred, all streams compressed. The document is
+// built in memory and written through a temporary file in the target's
+// folder that is renamed over the target only on success.
+// Runs on the calling thread (the GUI thread in the program); the callbacks
+// are called on that thread.
+#include "image/raster.h"
+#include "output/file_type.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace r57::output {
+
+struct PdfCallbacks {
+    // Called after each row of pixels has been collected (rowsDone from 1 to
+    // rowCount). Return false to cancel: nothing is written and WritePdfFile
+    // returns kWriteOk; the caller knows it cancelled and treats the image as
+    // unsaved. May process pending events. Empty: never cancels.
+    std::function<bool(int rowsDone, int rowCount)> progress;
+    // Receives "ERROR: error_no=%04X, detail_no=%d\n" when the PDF library
+    // (or writing the file) fails; the program shows it titled "PDF error"
+    // before its own save failure message. Empty: not reported.
+    std::function<void(const std::string &message)> error;
+};
+
+// Where the image lands on the page, in points from the bottom left.
+struct PdfPlacement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Integer placement of an image of the given size on the A4 landscape page.
+PdfPlacement pdfPlacement(int imageWidth, int imageHeight);
+
+// kWriteOk (0) when the file was written or the progress callback cancelled,
+// kWriteFailed (8) when the document was not made or not written.
+int WritePdfFile(const std::filesystem::path &path, const image::Raster &image,
+                 const PdfCallbacks &callbacks = {});
+
+} // namespace r57::output

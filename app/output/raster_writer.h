@@ -1,0 +1,23 @@
+#pragma once
+// JPEG and PNG files. The format follows the type code, not the name's
+// extension: 2 writes a baseline JPEG (quality 75, 4:1:1 chroma subsampling,
+// no comment), 5 a 24-bit colour PNG.
+//
+// The file is written to a temporary file in the target's folder and renamed
+// over the target only when everything was written, so a failed save never
+// damages an earlier file of that name and leaves no temporary file behind.
+// Runs on the calling thread; no shared state.
+#include "image/raster.h"
+#include "output/file_type.h"
+
+#include <filesystem>
+
+namespace r57::output {
+
+// kWriteOk (0) when the file was written, kWriteFailed (8) otherwise (empty
+// image, type other than 2 or 5, codec error, file not created or not fully
+// written).
+int WriteRasterFile(const std::filesystem::path &path, const image::Raster &image,
+                    FileTypeCode type);
+
+} // namespace r57::output
