@@ -123,13 +123,13 @@ bool notifyInstanceWindow(std::string_view windowTitle, unsigned message) {
     return sent == static_cast<ssize_t>(sizeof(packet));
 }
 
-bool claimSingleInstance(InstanceLock &lock) {
-    lock = InstanceLock::acquire(kInstanceMutexName);
+std::optional<InstanceLock> claimSingleInstance() {
+    InstanceLock lock = InstanceLock::acquire(kInstanceMutexName);
     if (lock.anotherInstanceRuns()) {
         notifyInstanceWindow(kInstanceWindowTitle, kInstanceNotifyMessage);
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return lock;
 }
 
 } // namespace r57::platform

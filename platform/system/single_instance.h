@@ -5,6 +5,7 @@
 // Any thread may call these; the program calls them from main() before any
 // window exists.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,9 +61,9 @@ struct InstanceNotification {
     unsigned param2 = 0;
 };
 
-// Program entry in one call: true when this process may go on (it is the
-// only instance, `lock` now holds the lock); false when another instance
-// runs, after notifying it; main() then ends at once with status 0.
-bool claimSingleInstance(InstanceLock &lock);
+// Program entry in one call: the lock to keep until main() returns, or
+// nothing when another instance runs (it has been notified); main() then
+// ends at once with status 0.
+std::optional<InstanceLock> claimSingleInstance();
 
 } // namespace r57::platform
