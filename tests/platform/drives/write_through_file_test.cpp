@@ -1,0 +1,85 @@
+#include "drives/mount_watcher.h"
+#include "drives/write_through_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace fs = std::filesystem;
+using r57::platform::WriteThroughFile;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "r57-wt-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) {
+            m_path = pattern;
+        }
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    fs::path path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string contents(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+} // namespace
+
+TEST(WriteThroughFile, CreatesAndOverwritesFromTheStartWithoutTruncating) {
+    TempFolder dir;
+    const auto file = (dir.path() / "boardctrl.bin").string();
+    const std::vector<std::uint8_t> first{'a', 'b', 'c', 'd', 'e', 'f', 'g'};
+    const std::vector<std::uint8_t> second{'1', '2', '3'};
+
+    WriteThroughFile out;
+    ASSERT_TRUE(out.open(file));
+    ASSERT_TRUE(out.writeFromStart(first));
+    ASSERT_TRUE(out.close());
+    EXPECT_EQ(contents(file), "abcdefg");
+
+    ASSERT_TRUE(out.open(file));
+    ASSERT_TRUE(out.writeFromStart(second));
+    ASSERT_TRUE(out.close());
+    EXPECT_EQ(contents(file), "123defg");
+}
+
+TEST(WriteThroughFile, ExclusiveAndFailsCleanly) {
+    TempFolder dir;
+    const auto file = (dir.path() / "f.bin").string();
+    WriteThroughFile holder;
+    ASSERT_TRUE(holder.open(file));
+    WriteThroughFile other;
+    EXPECT_FALSE(other.open(file)) << "a second opener must be refused";
+    EXPECT_FALSE(other.writeFromStart(std::vector<std::uint8_t>{1}));
+    EXPECT_FALSE(other.close());
+    EXPECT_TRUE(holder.close());
+
+    WriteThroughFile missing;
+    EXPECT_FALSE(missing.open((dir.path() / "no/such/folder/f.bin").string()));
+}
+
+TEST(MountWatcher, QuietTableAndUnreadableTable) {
+    r57::platform::MountWatcher watcher;
+    ASSERT_TRUE(watcher.valid());
+    // The table is always readable; only a change may be reported.
+    EXPECT_FALSE(watcher.waitForChange(std::chrono::milliseconds(0)));
+
+    r57::platform::MountWatcher broken("/nonexistent/mountinfo");
+    EXPECT_FALSE(broken.valid());
+    EXPECT_FALSE(broken.waitForChange(std::chrono::milliseconds(0)));
+}
