@@ -1,0 +1,30 @@
+#include "board_drive.h"
+
+#include "board_protocol.h"
+#include "drives/drive_list.h"
+
+namespace r57::usb {
+
+std::optional<BoardDrive> searchBoardDrive(const platform::DriveRoots &roots) {
+    for (const auto &drive : platform::listRemovableDrives(roots)) {
+        if (!drive.label) {
+            continue;
+        }
+        for (const char *model : BoardLabels) {
+            if (*drive.label == model) {
+                return BoardDrive{drive.root, *drive.label};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::string boardFolder(const std::string &root) {
+    return root + BoardFolderName;
+}
+
+std::string boardFile(const std::string &root, const char *name) {
+    return boardFolder(root) + name;
+}
+
+} // namespace r57::usb

@@ -1,0 +1,42 @@
+#pragma once
+// The worker that does all file work on the board's drive: one pass every
+// 100 ms until it is told to terminate. Created, started, terminated and
+// destroyed by the GUI thread; the passes run on the worker's own thread.
+#include "communication_pass.h"
+
+#include <atomic>
+#include <thread>
+
+namespace r57::usb {
+
+class TCommunicationThread {
+public:
+    TCommunicationThread(ChannelState &state, platform::DriveRoots roots, ports::Clock &clock);
+    // Terminates and waits when still running.
+    ~TCommunicationThread();
+    TCommunicationThread(const TCommunicationThread &) = delete;
+    TCommunicationThread &operator=(const TCommunicationThread &) = delete;
+
+    // Throws std::system_error when no thread can be created.
+    void Start();
+    // Asks the body to return before its next pass.
+    void Terminate();
+    // Waits until the body has returned.
+    void WaitFor();
+    // True once the body has returned (terminated, or ended by an exception).
+    bool Finished() const { return m_finished.load(std::memory_order_acquire); }
+    // Passes begun so far, for tests.
+    long passes() const { return m_passes.load(std::memory_order_acquire); }
+
+private:
+    void Execute();
+
+    CommunicationPass m_pass;
+    ports::Clock &m_clock;
+    std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<long> m_passes{0};
+    std::thread m_thread;
+};
+
+} // namespace r57::usb

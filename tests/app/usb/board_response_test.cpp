@@ -1,0 +1,167 @@
+#include "usb_test_support.h"
+
+#include "usb/communication_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using r57::testing::BoardFolder;
+using r57::testing::FakeClock;
+using r57::testing::ScriptUi;
+using r57::usb::TBoardResult;
+using r57::usb::UsbChannel;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A full result: status 3, error 5, values 0x0010, 0x0203, 0x0405, 0x0607,
+// 0x0809, 0x0A0B, variant 'S'.
+const Bytes FullResult{0x01, 0x23, 0x45, 0x67, 0x03, 0x05, 0x00, 0x10, 0x02, 0x03,
+                       0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 'S'};
+
+// The channel with the worker's pass run inline on each wait step, so each
+// read request is served in the first step.
+class Responses : public ::testing::Test {
+protected:
+    Responses()
+        : channel({ui, clock, ModelText, board.roots()}),
+          pass(channel.state(), board.roots(), clock) {
+        ui.onEvents = [this](int) {
+            board.setHidden(false);
+            pass.run();
+        };
+    }
+    BoardFolder board;
+    ScriptUi ui;
+    FakeClock clock;
+    std::string ModelText;
+    UsbChannel channel;
+    r57::usb::CommunicationPass pass;
+};
+
+// The record the first n bytes of FullResult stand for: missing bytes are 0.
+TBoardResult expectedPrefix(std::size_t n) {
+    const auto byte = [n](std::size_t i) -> unsigned { return i < n ? FullResult[i] : 0u; };
+    const auto u16 = [&](std::size_t i) {
+        return static_cast<std::uint16_t>(byte(i) * 256 + byte(i + 1));
+    };
+    TBoardResult r;
+    r.Magic = static_cast<std::uint32_t>(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
+    r.Status = static_cast<std::uint8_t>(byte(4));
+    r.ErrorCode = static_cast<std::uint8_t>(byte(5));
+    r.Value1 = u16(6);
+    r.Value2 = u16(8);
+    r.Value3 = u16(10);
+    r.Value4 = u16(12);
+    r.Value5 = u16(14);
+    r.Value6 = u16(16);
+    r.ModelVariant = static_cast<std::uint8_t>(byte(18));
+    return r;
+}
+
+} // namespace
+
+TEST_F(Responses, FilesGiveProgressOrResult) {
+    Bytes spec{0x01, 0x23, 0x45, 0x67, 0x00, 0x00, 0x00, 0x10};
+    spec.resize(19, 0);
+    Bytes magicProgress = FullResult;
+    magicProgress.resize(60, 0x20);
+
+    struct Case {
+        const char *what;
+        std::optional<Bytes> progress;
+        std::optional<Bytes> result;
+        int answer;
+        int progressValue; // expected GetBoardProgress afterwards
+        std::optional<TBoardResult> record;
+    };
+    TBoardResult zeroStatus;
+    zeroStatus.Magic = 0x01234567;
+    zeroStatus.Value1 = 16;
+    const Case cases[] = {
+        {"progress of 45 bytes", Bytes(45, 0xEE), std::nullopt, 256, 45, std::nullopt},
+        {"progress of 300 bytes", Bytes(300, 0xEE), std::nullopt, 256, 256, std::nullopt},
+        {"empty progress", Bytes{}, std::nullopt, 0, 0, std::nullopt},
+        {"no files", std::nullopt, std::nullopt, 0, 0, std::nullopt},
+        {"result", std::nullopt, spec, 257, 0, zeroStatus},
+        {"short result", std::nullopt, Bytes(FullResult.begin(), FullResult.begin() + 8), 257, 0,
+         expectedPrefix(8)},
+        {"progress that begins with the magic", magicProgress, std::nullopt, 257, 0,
+         expectedPrefix(19)},
+        {"result longer than used", std::nullopt,
+         [] {
+             Bytes b = FullResult;
+             b.resize(200, 0xFF);
+             return b;
+         }(),
+         257, 0, expectedPrefix(19)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        BoardFolder fresh;
+        ScriptUi freshUi;
+        std::string text;
+        UsbChannel local({freshUi, clock, text, fresh.roots()});
+        r57::usb::CommunicationPass localPass(local.state(), fresh.roots(), clock);
+        freshUi.onEvents = [&](int) {
+            fresh.setHidden(false);
+            localPass.run();
+        };
+        if (c.progress) {
+            fresh.write("progress.bin", *c.progress);
+        }
+        if (c.result) {
+            fresh.write("result.bin", *c.result);
+        }
+        EXPECT_EQ(local.ReadBoardResponse(), c.answer);
+        EXPECT_EQ(local.GetBoardProgress(), c.progressValue);
+        TBoardResult got;
+        local.GetBoardResult(got);
+        EXPECT_EQ(got, c.record.value_or(TBoardResult{}));
+    }
+}
+
+TEST_F(Responses, EveryTruncatedResultFile) {
+    for (std::size_t n = 0; n <= FullResult.size(); ++n) {
+        SCOPED_TRACE("result.bin of " + std::to_string(n) + " bytes");
+        board.write("result.bin",
+                    Bytes(FullResult.begin(), FullResult.begin() + static_cast<long>(n)));
+        const int answer = channel.ReadBoardResponse();
+        TBoardResult got;
+        channel.GetBoardResult(got);
+        if (n == 0) {
+            EXPECT_EQ(answer, 0);
+            EXPECT_TRUE(board.exists("result.bin")) << "an empty result stays for the board";
+        } else if (n < 4) {
+            // Too short to carry the magic: it reads as progress.
+            EXPECT_EQ(answer, 256);
+            EXPECT_EQ(channel.GetBoardProgress(), static_cast<int>(n));
+            EXPECT_FALSE(board.exists("result.bin"));
+        } else {
+            EXPECT_EQ(answer, 257);
+            EXPECT_EQ(got, expectedPrefix(n));
+            EXPECT_FALSE(board.exists("result.bin"));
+        }
+    }
+}
+
+TEST_F(Responses, ParseCountsOnlyTheGivenBytes) {
+    for (int n = -1; n <= static_cast<int>(FullResult.size()); ++n) {
+        SCOPED_TRACE("count " + std::to_string(n));
+        const auto used = static_cast<std::size_t>(std::max(n, 0));
+        if (used >= 4) {
+            ASSERT_EQ(channel.ParseBoardResponse(FullResult, n), 257);
+            TBoardResult got;
+            channel.GetBoardResult(got);
+            EXPECT_EQ(got, expectedPrefix(used));
+        } else {
+            ASSERT_EQ(channel.ParseBoardResponse(FullResult, n), 256);
+            EXPECT_EQ(channel.GetBoardProgress(), static_cast<int>(used));
+        }
+    }
+    // A count beyond the bytes given reads no further than them.
+    EXPECT_EQ(channel.ParseBoardResponse(Bytes(10, 0), 500), 256);
+    EXPECT_EQ(channel.GetBoardProgress(), 10);
+}

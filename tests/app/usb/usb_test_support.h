@@ -1,0 +1,76 @@
+#pragma once
+// Fakes for the channel's ports and a board drive folder in a prepared tree.
+#include "drive_tree.h"
+#include "ports/clock.h"
+#include "ports/ui.h"
+#include "usb/usb_channel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace r57::testing {
+
+// Virtual time; each sleep also yields a little real time so that another
+// thread (the worker) gets to run.
+class FakeClock final : public ports::Clock {
+public:
+    TimePoint now() const override {
+        return TimePoint(std::chrono::milliseconds(m_ms.load(std::memory_order_relaxed)));
+    }
+    void sleepFor(std::chrono::milliseconds duration) override {
+        m_ms.fetch_add(duration.count(), std::memory_order_relaxed);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::time_t wallSeconds() const override { return 1700000000; }
+
+private:
+    std::atomic<long long> m_ms{0};
+};
+
+// A scripted user: records messages, and runs a hook on each "process
+// pending events" call (the step number starts at 1).
+class ScriptUi final : public ports::Ui {
+public:
+    void showMessage(const std::string &text) override { messages.push_back(text); }
+    bool askYesNo(const std::string &) override { return false; }
+    std::optional<std::string> askPassword() override { return std::nullopt; }
+    void processPendingEvents() override {
+        ++steps;
+        if (onEvents) {
+            onEvents(steps);
+        }
+    }
+
+    std::vector<std::string> messages;
+    std::function<void(int)> onEvents;
+    int steps = 0;
+};
+
+// A board drive: a simulated drive folder labelled R-57 with cmd/ in it,
+// beside a prepared mount table that holds no removable drives.
+class BoardFolder {
+public:
+    BoardFolder();
+    platform::DriveRoots roots() const { return m_roots; }
+    std::string root() const { return m_rootPath; }
+    std::string cmd() const { return m_rootPath + "cmd/"; }
+    std::string file(const char *name) const { return cmd() + name; }
+    void setHidden(bool hidden) const;
+    bool hidden() const;
+    void write(const char *name, const std::vector<std::uint8_t> &bytes) const;
+    std::optional<std::vector<std::uint8_t>> read(const char *name) const;
+    bool exists(const char *name) const { return std::filesystem::exists(file(name)); }
+
+private:
+    DriveTree m_tree;
+    std::string m_rootPath;
+    platform::DriveRoots m_roots;
+};
+
+} // namespace r57::testing
