@@ -1,0 +1,60 @@
+#include "image/compose_projection.h"
+
+#include "image/default_rectangle.h"
+#include "image/is_plausible_quad.h"
+#include "image/overlay.h"
+
+#include <algorithm>
+
+namespace r57::image {
+
+Point defaultProjectionPosition(Size display, int headerHeight) {
+    return {static_cast<int>(0.1 * display.width),
+            static_cast<int>(0.1 * display.height) + headerHeight};
+}
+
+bool ComposeProjection(const ComposeRequest &request, Composition &out) {
+    if (!request.board || !request.screenshot)
+        return false;
+    const BoardImage &board = *request.board;
+    const Raster &shot = *request.screenshot;
+    const int header = board.stripMode ? board.headerHeight : 0;
+
+    Composition c;
+    auto body = std::make_shared<const Raster>(board.body);
+    c.handwriting = body;
+    if (board.stripMode) {
+        Raster whole = board.whole;
+        overlay(whole, *body, 0, header);
+        c.base = std::make_shared<const Raster>(std::move(whole));
+        c.handwritingPosition = {0, header};
+        c.header = board.header;
+        c.footer = board.footer;
+        c.footerPosition = {0, c.base->height() - board.footer.height()};
+    } else {
+        c.base = body;
+    }
+
+    ProjectionCorners corners = request.detected;
+    if (corners.p[0].x == 0 && corners.p[0].y == 0)
+        corners = defaultRectangle(board.body.height(), shot.width(), shot.height());
+    c.quad = toRelativeQuad(corners);
+    c.projection = WarpToQuad(shot, c.quad.p, request.progress);
+
+    const Point fallback = defaultProjectionPosition(request.display, header);
+    const auto &p = corners.p;
+    if ((p[0].x != 0 || p[0].y != 0) && IsPlausibleQuad(corners, shot.width(), shot.height())) {
+        c.projectionPosition = {std::min(p[0].x, p[3].x), std::min(p[0].y, p[1].y) + header};
+    } else {
+        corners.p[0] = fallback;
+        c.projectionPosition = fallback;
+        c.atDefaultPosition = true;
+    }
+    c.corners = corners;
+    c.projection =
+        SmoothProjection(std::move(c.projection), shot.width(), shot.height(), request.kernels);
+    out = std::move(c);
+    return true;
+}
+
+} // namespace r57::image

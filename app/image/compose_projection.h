@@ -1,0 +1,33 @@
+#pragma once
+// Building the layers after a capture (conventions in board_image.h): the
+// screenshot is warped onto the detected area (or a default rectangle),
+// smoothed and placed under the handwriting.
+#include "image/composition.h"
+#include "image/fit_display_size.h"
+#include "image/load_board_image.h"
+#include "image/smooth_projection.h"
+#include "image/warp_to_quad.h"
+
+namespace r57::image {
+
+struct ComposeRequest {
+    // The loaded board with its body already whitened (WhitenBoardImage).
+    const BoardImage *board = nullptr;
+    const Raster *screenshot = nullptr;
+    // As Detect left them; all zero means nothing was found.
+    ProjectionCorners detected;
+    // The display's size in screen pixels; a tenth of it is the default
+    // position (used as image pixels).
+    Size display;
+    SmoothingKernels kernels;
+    WarpProgress progress;
+};
+
+// Default position of the projection layer: a tenth of the display's size,
+// the header height added in strip mode.
+Point defaultProjectionPosition(Size display, int headerHeight);
+
+// Fills `out`. False only when the request lacks a board or a screenshot.
+bool ComposeProjection(const ComposeRequest &request, Composition &out);
+
+} // namespace r57::image

@@ -1,0 +1,47 @@
+#include "image/detect.h"
+
+#include "image/detect_candidates.h"
+#include "image/detect_passes.h"
+
+#include <new>
+
+namespace r57::image {
+
+int Detect(const Raster &image, int markColourIndex, bool wideBoard, ProjectionCorners &corners) {
+    using namespace detect;
+    corners = {};
+    if (image.empty())
+        return -1;
+    try {
+        const DetectParams params = detectParams(image.height(), wideBoard);
+        const bool coloured = markColourIndex >= 1 && markColourIndex <= 4;
+        RunMask mark = buildMarkMask(image, coloured ? markColourIndex : kMarkDefault);
+        {
+            RunMask h = fillHorizontal(mark, params.wideGap);
+            RunMask v = fillVertical(mark, params.wideGap);
+            if (coloured) {
+                mark = intersect(h, v);
+                // The narrow pass: horizontal, then vertical over its result;
+                // their OR is the vertical result, which contains its input.
+                mark = fillVertical(fillHorizontal(mark, params.narrowGap), params.narrowGap);
+            } else {
+                mark = intersect(clearWalk(h, v), v);
+            }
+        }
+        mark = filterRuns(mark, params.minSize, params.maxSize);
+        CandidateSlots slots = collectCandidates(mark, params);
+        filterCandidates(slots, params);
+        ProjectionCorners found;
+        if (!searchQuad(slots, params, found))
+            return 0;
+        straighten(found);
+        extend(found);
+        corners = found;
+        return 0;
+    } catch (const std::bad_alloc &) {
+        corners = {};
+        return -1;
+    }
+}
+
+} // namespace r57::image

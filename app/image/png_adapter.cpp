@@ -1,0 +1,129 @@
+#include "image/codec_adapters.h"
+#include "image/convert_to_rgb.h"
+#include "image/image_limits.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace r57::image::detail {
+namespace {
+
+// Everything the setjmp frames touch lives here, never in their locals.
+struct PngJob {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    char message[256] = {};
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int channels = 0;
+};
+
+void onError(png_structp png, png_const_charp text) {
+    auto *job = static_cast<PngJob *>(png_get_error_ptr(png));
+    std::snprintf(job->message, sizeof job->message, "%s", text ? text : "PNG error");
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {
+}
+
+// No C++ object with a destructor may live in these two frames: a codec
+// error jumps straight back to their setjmp.
+bool readHeader(PngJob *job, std::FILE *file) {
+    if (setjmp(png_jmpbuf(job->png)))
+        return false;
+    png_structp png = job->png;
+    png_infop info = job->info;
+    png_init_io(png, file);
+    png_set_chunk_malloc_max(png, 8u << 20);
+    png_read_info(png, info);
+    job->width = png_get_image_width(png, info);
+    job->height = png_get_image_height(png, info);
+    if (!imageSizeAcceptable(job->width, job->height))
+        return true; // the caller refuses it before any pixel allocation
+    const int colourType = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    if (depth == 16)
+        png_set_strip_16(png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    job->channels = png_get_channels(png, info);
+    return true;
+}
+
+bool readRows(PngJob *job, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(job->png)))
+        return false;
+    png_read_image(job->png, rows);
+    png_read_end(job->png, nullptr);
+    return true;
+}
+
+} // namespace
+
+ReadResult readPng(std::FILE *file, Raster &out) {
+    PngJob job;
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
+    if (job.png)
+        job.info = png_create_info_struct(job.png);
+    if (!job.png || !job.info) {
+        png_destroy_read_struct(job.png ? &job.png : nullptr, nullptr, nullptr);
+        return {ReadStatus::OutOfMemory, "out of memory while opening the PNG image"};
+    }
+    ReadResult result;
+    try {
+        if (!readHeader(&job, file)) {
+            result = {ReadStatus::Corrupt, std::string("damaged PNG image: ") + job.message};
+        } else if (!imageSizeAcceptable(job.width, job.height)) {
+            result = {ReadStatus::TooLarge, "PNG image of " + std::to_string(job.width) + " x " +
+                                                std::to_string(job.height) +
+                                                " pixels is too large (at most " +
+                                                std::to_string(kMaxImagePixels) + " pixels, " +
+                                                std::to_string(kMaxImageSide) + " per side)"};
+        } else if (job.channels != 3 && job.channels != 4) {
+            result = {ReadStatus::Corrupt, "unsupported PNG pixel layout"};
+        } else {
+            const int w = static_cast<int>(job.width);
+            const int h = static_cast<int>(job.height);
+            Raster image(w, h);
+            std::vector<std::uint8_t> rgba;
+            std::vector<png_bytep> rows(static_cast<std::size_t>(h));
+            if (job.channels == 4) {
+                rgba.resize(4 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+                for (int y = 0; y < h; ++y)
+                    rows[static_cast<std::size_t>(y)] =
+                        rgba.data() + 4 * static_cast<std::size_t>(w) * static_cast<std::size_t>(y);
+            } else {
+                for (int y = 0; y < h; ++y)
+                    rows[static_cast<std::size_t>(y)] = image.row(y);
+            }
+            if (!readRows(&job, rows.data())) {
+                result = {ReadStatus::Corrupt, std::string("damaged PNG image: ") + job.message};
+            } else {
+                if (job.channels == 4)
+                    for (int y = 0; y < h; ++y)
+                        convertRowToRgb(rows[static_cast<std::size_t>(y)], PixelLayout::Rgba, w,
+                                        image.row(y));
+                out = std::move(image);
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        result = {ReadStatus::OutOfMemory, "out of memory while reading the PNG image"};
+    }
+    png_destroy_read_struct(&job.png, &job.info, nullptr);
+    return result;
+}
+
+} // namespace r57::image::detail

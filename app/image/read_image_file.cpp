@@ -1,0 +1,37 @@
+#include "image/read_image_file.h"
+#include "image/codec_adapters.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace r57::image {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
+
+} // namespace
+
+ReadResult readImageFile(const std::filesystem::path &path, Raster &out) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return {ReadStatus::CannotOpen, "cannot open " + path.string() + ": it is a folder"};
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return {ReadStatus::CannotOpen,
+                "cannot open " + path.string() + ": " + std::strerror(errno)};
+    unsigned char magic[8] = {};
+    const std::size_t got = std::fread(magic, 1, sizeof magic, file.get());
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return {ReadStatus::CannotOpen, "cannot read " + path.string()};
+    static const unsigned char pngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got == 8 && std::memcmp(magic, pngMagic, 8) == 0)
+        return detail::readPng(file.get(), out);
+    if (got >= 3 && magic[0] == 0xff && magic[1] == 0xd8 && magic[2] == 0xff)
+        return detail::readJpeg(file.get(), out);
+    return {ReadStatus::NotAnImage, path.string() + " is neither a PNG nor a JPEG image"};
+}
+
+} // namespace r57::image

@@ -1,0 +1,143 @@
+#include "image/detect_passes.h"
+
+#include "detect_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace r57::image {
+namespace {
+
+using detect::RunMask;
+
+test::ByteMask toByte(const RunMask &m) {
+    return {m.width(), m.height(), m.toBytes()};
+}
+RunMask toRuns(const test::ByteMask &b) {
+    return RunMask::fromBytes(b.m, b.w, b.h);
+}
+
+// Random masks of several textures: sparse dots, dense noise, rectangles and
+// full rows, so runs touch both edges and cross row ends.
+test::ByteMask randomMask(int w, int h, unsigned seed) {
+    std::mt19937 rng(seed);
+    test::ByteMask k{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h)};
+    std::uniform_real_distribution<double> u(0, 1);
+    const double density = std::vector<double>{0.02, 0.2, 0.5, 0.8}[seed % 4];
+    for (auto &v : k.m)
+        v = u(rng) < density;
+    std::uniform_int_distribution<int> X(0, w - 1), Y(0, h - 1);
+    for (int r = 0; r < 6; ++r) {
+        int x0 = X(rng), y0 = Y(rng), x1 = std::min(w, x0 + X(rng) / 2 + 1),
+            y1 = std::min(h, y0 + Y(rng) / 2 + 1);
+        const std::uint8_t v = r % 2;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                k.at(x, y) = v;
+    }
+    if (seed % 3 == 0) {
+        const int y = Y(rng);
+        for (int x = 0; x < w; ++x)
+            k.at(x, y) = 1;
+    }
+    return k;
+}
+
+struct Shape {
+    int w, h;
+};
+const Shape kShapes[] = {{1, 1}, {1, 17}, {19, 1}, {2, 2}, {23, 31}, {64, 48}, {97, 13}};
+
+TEST(DetectPasses, FillsMatchTheByteReference) {
+    for (Shape s : kShapes)
+        for (unsigned seed = 0; seed < 12; ++seed)
+            for (int gap : {1, 2, 5, 45}) {
+                const test::ByteMask in = randomMask(s.w, s.h, seed);
+                SCOPED_TRACE(testing::Message()
+                             << s.w << "x" << s.h << " seed " << seed << " gap " << gap);
+                EXPECT_EQ(toByte(detect::fillHorizontal(toRuns(in), gap)).m,
+                          test::refFillH(in, gap).m);
+                EXPECT_EQ(toByte(detect::fillVertical(toRuns(in), gap)).m,
+                          test::refFillV(in, gap).m);
+            }
+}
+
+TEST(DetectPasses, IntersectionWalkAndRunFilterMatchTheByteReference) {
+    for (Shape s : kShapes)
+        for (unsigned seed = 0; seed < 16; ++seed) {
+            const test::ByteMask a = randomMask(s.w, s.h, seed);
+            const test::ByteMask b = randomMask(s.w, s.h, seed + 100);
+            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " seed " << seed);
+            EXPECT_EQ(toByte(detect::intersect(toRuns(a), toRuns(b))).m, test::refAnd(a, b).m);
+            EXPECT_EQ(toByte(detect::clearWalk(toRuns(a), toRuns(b))).m,
+                      test::refClearWalk(a, b).m);
+            for (auto [mn, mx] : {std::pair{1, 3}, std::pair{2, 10}, std::pair{10, 40}})
+                EXPECT_EQ(toByte(detect::filterRuns(toRuns(a), mn, mx)).m,
+                          test::refFilterRuns(a, mn, mx).m);
+        }
+}
+
+TEST(DetectPasses, ClearingWalkContinuesAcrossTheRowEnd) {
+    // h: row 0 = 0 1 1 1, row 1 = 1 1 0 1; v is 0 at (2, 0): the run from
+    // (1, 0) is cut there and the cut goes on through (0, 1) and (1, 1).
+    test::ByteMask h{4, 2, {0, 1, 1, 1, 1, 1, 0, 1}};
+    test::ByteMask v{4, 2, {1, 1, 0, 1, 1, 1, 1, 1}};
+    const std::vector<std::uint8_t> expected{0, 1, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(test::refClearWalk(h, v).m, expected);
+    EXPECT_EQ(toByte(detect::clearWalk(toRuns(h), toRuns(v))).m, expected);
+}
+
+TEST(DetectPasses, HorizontalFillIgnoresTheLastColumnVerticalReadsTheLastRow) {
+    // A gap closed only by a 1 in the last column stays open.
+    test::ByteMask row{5, 1, {1, 0, 0, 0, 1}};
+    EXPECT_EQ(toByte(detect::fillHorizontal(toRuns(row), 5)).m, row.m);
+    test::ByteMask row2{5, 1, {1, 0, 0, 1, 0}};
+    EXPECT_EQ(toByte(detect::fillHorizontal(toRuns(row2), 5)).m,
+              (std::vector<std::uint8_t>{1, 1, 1, 1, 0}));
+    // A gap closed by a 1 in the last row is filled.
+    test::ByteMask col{1, 5, {1, 0, 0, 0, 1}};
+    EXPECT_EQ(toByte(detect::fillVertical(toRuns(col), 5)).m,
+              (std::vector<std::uint8_t>{1, 1, 1, 1, 1}));
+}
+
+TEST(DetectPasses, MarkMaskClassesAtTheLevel190) {
+    struct Case {
+        Rgb pixel;
+        int cls;
+        bool mark;
+    };
+    const Case cases[] = {
+        {{191, 189, 189}, 1, true},  {{190, 0, 0}, 1, false},    {{255, 190, 0}, 1, false},
+        {{189, 191, 189}, 2, true},  {{0, 190, 0}, 2, false},    {{189, 189, 191}, 3, true},
+        {{0, 0, 190}, 3, false},     {{189, 189, 189}, 4, true}, {{190, 0, 0}, 4, false},
+        {{190, 190, 190}, 0, false}, {{190, 190, 189}, 0, true}, {{255, 255, 255}, 0, false},
+        {{189, 255, 255}, 0, true},  {{189, 255, 255}, 7, true}, {{190, 190, 190}, -1, false},
+    };
+    for (const Case &c : cases) {
+        Raster img(3, 1, {255, 255, 255});
+        img.setPixel(1, 0, c.pixel);
+        const auto bytes = detect::buildMarkMask(img, c.cls).toBytes();
+        EXPECT_EQ(bytes[1] == 1, c.mark) << int(c.pixel.r) << "," << int(c.pixel.g) << ","
+                                         << int(c.pixel.b) << " class " << c.cls;
+        EXPECT_EQ(bytes[0] + bytes[2], 0);
+    }
+}
+
+TEST(DetectPasses, MarkMaskMatchesTheReferenceOnTexturedImages) {
+    for (int cls = 0; cls <= 4; ++cls)
+        for (auto [w, h] : {std::pair{1, 1}, std::pair{33, 7}, std::pair{100, 40}}) {
+            Raster img(w, h);
+            std::mt19937 rng(static_cast<unsigned>(cls * 31 + w));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    auto v = [&] { return static_cast<std::uint8_t>(170 + rng() % 41); };
+                    img.setPixel(x, y, {v(), v(), v()});
+                }
+            EXPECT_EQ(detect::buildMarkMask(img, cls).toBytes(), test::refMarkMask(img, cls).m)
+                << "class " << cls;
+        }
+}
+
+} // namespace
+} // namespace r57::image
