@@ -4,18 +4,17 @@ namespace r57::config {
 namespace {
 
 // The key's name is the field's name, so the table cannot drift from the record.
-#define R57_TEXT(section, field, value)                                                            \
-    IniKey {                                                                                       \
-#section, #field, IniKeyType::Text, &IniSettings::field, nullptr, nullptr, value, 0        \
-    }
-#define R57_INTEGER(section, field, value)                                                         \
-    IniKey {                                                                                       \
-#section, #field, IniKeyType::Integer, nullptr, &IniSettings::field, nullptr, "", value    \
-    }
-#define R57_LOW_BYTE(section, field, value)                                                        \
-    IniKey {                                                                                       \
-#section, #field, IniKeyType::LowByte, nullptr, nullptr, &IniSettings::field, "", value    \
-    }
+// clang-format off
+#define R57_TEXT(sec, field, value) \
+    IniKey{.section = #sec, .name = #field, .type = IniKeyType::Text, \
+           .text = &IniSettings::field, .textDefault = (value)}
+#define R57_INTEGER(sec, field, value) \
+    IniKey{.section = #sec, .name = #field, .type = IniKeyType::Integer, \
+           .integerDefault = (value), .integer = &IniSettings::field}
+#define R57_LOW_BYTE(sec, field, value) \
+    IniKey{.section = #sec, .name = #field, .type = IniKeyType::LowByte, \
+           .integerDefault = (value), .lowByte = &IniSettings::field}
+// clang-format on
 
 // The record's order; sections are General, Filters, MenuText, DialogCaption
 // and MessageText.

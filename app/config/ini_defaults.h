@@ -12,14 +12,14 @@ namespace r57::config {
 enum class IniKeyType { Text, Integer, LowByte };
 
 struct IniKey {
-    std::string_view section;
-    std::string_view name;
-    IniKeyType type;
+    std::string_view section = {};
+    std::string_view name = {};
+    IniKeyType type = IniKeyType::Text;
+    std::int32_t integerDefault = 0;
     std::string IniSettings::*text = nullptr;
     std::int32_t IniSettings::*integer = nullptr;
     std::uint8_t IniSettings::*lowByte = nullptr;
-    std::string_view textDefault;
-    std::int32_t integerDefault = 0;
+    std::string_view textDefault = {};
 };
 
 std::span<const IniKey> iniKeys();

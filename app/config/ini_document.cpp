@@ -48,8 +48,8 @@ std::string_view cleanValue(std::string_view s) {
 
 } // namespace
 
-IniDocument::IniDocument(std::string bytes) {
-    std::string_view rest(bytes);
+IniDocument::IniDocument(std::string_view bytes) {
+    std::string_view rest = bytes;
     if (rest.starts_with(kUtf8Bom)) {
         m_bom = kUtf8Bom;
         rest.remove_prefix(kUtf8Bom.size());

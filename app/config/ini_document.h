@@ -19,7 +19,7 @@ public:
     static constexpr std::size_t kMaxValueBytes = 2047;
 
     IniDocument() = default;
-    explicit IniDocument(std::string bytes);
+    explicit IniDocument(std::string_view bytes);
 
     // The key's value, or nothing when the section or the key is absent
     // (a key line without "=" counts as absent).

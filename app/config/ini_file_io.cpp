@@ -74,7 +74,7 @@ void LoadIniSettings(IniSettings &settings, const std::filesystem::path &iniFile
     if (readFile(iniFile, bytes, ignored) != ReadStatus::Ok) {
         bytes.clear();
     }
-    const IniDocument document(std::move(bytes));
+    const IniDocument document(bytes);
     for (const IniKey &key : iniKeys()) {
         const std::optional<std::string> text = document.value(key.section, key.name);
         switch (key.type) {
@@ -111,7 +111,7 @@ IniWriteResult SaveConnectionSettings(const std::filesystem::path &iniFile, int 
         // Rewriting a file we could not read would lose its contents.
         return writeError(iniFile, error);
     }
-    IniDocument document(std::move(bytes));
+    IniDocument document(bytes);
     document.setValue("General", "ConnectMethod", std::to_string(connectMode));
     document.setValue("General", "BoardIP", boardAddress);
     document.setValue("General", "EditPortNum", std::to_string(boardPort));

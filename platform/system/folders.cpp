@@ -9,7 +9,8 @@ namespace r57::platform {
 namespace {
 
 std::optional<std::string> environment(const char *name) {
-    const char *value = std::getenv(name);
+    // Nothing in the program changes its environment while it runs.
+    const char *value = std::getenv(name); // NOLINT(concurrency-mt-unsafe)
     if (value == nullptr || *value == '\0') {
         return std::nullopt;
     }

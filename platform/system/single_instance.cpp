@@ -14,8 +14,13 @@
 namespace r57::platform {
 namespace {
 
+// Nothing in the program changes its environment while it runs.
+const char *runtimeDirectory() {
+    return std::getenv("XDG_RUNTIME_DIR"); // NOLINT(concurrency-mt-unsafe)
+}
+
 bool usesTempFolder() {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char *runtime = runtimeDirectory();
     return runtime == nullptr || !std::filesystem::path(runtime).is_absolute();
 }
 
@@ -41,7 +46,7 @@ std::string fileNameFor(std::string_view text, std::string_view suffix) {
 
 std::filesystem::path runtimeFolder() {
     if (!usesTempFolder()) {
-        return std::filesystem::path(std::getenv("XDG_RUNTIME_DIR"));
+        return std::filesystem::path(runtimeDirectory());
     }
     std::error_code ec;
     std::filesystem::path temp = std::filesystem::temp_directory_path(ec);

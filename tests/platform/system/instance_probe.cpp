@@ -7,11 +7,11 @@
 int main() {
     const auto instance = r57::platform::claimSingleInstance();
     if (!instance) {
-        std::puts("second");
+        (void)std::puts("second");
         return 0;
     }
-    std::puts("first");
-    std::fflush(stdout);
+    (void)std::puts("first");
+    (void)std::fflush(stdout);
     char buffer[64];
     while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
     }
