@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -66,6 +67,12 @@ InstanceLock InstanceLock::acquire(std::string_view name) {
     // O_NOFOLLOW: in a shared temp dir a planted link must not redirect us.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
+        return InstanceLock(-1, false);
+    }
+    // A file planted by another user could be held to keep us from starting.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return InstanceLock(-1, false);
     }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

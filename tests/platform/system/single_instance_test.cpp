@@ -132,6 +132,17 @@ TEST_F(SingleInstance, LockIsExclusiveUntilReleased) {
     EXPECT_TRUE(InstanceLock::acquire("test lock/1").holdsLock());
 }
 
+TEST_F(SingleInstance, ALockFileOfAnotherUserIsNotUsed) {
+    const auto path = instanceLockPath("planted");
+    r57::testing::writeBytes(path, "");
+    if (::chown(path.c_str(), ::getuid() + 1, static_cast<gid_t>(-1)) != 0) {
+        GTEST_SKIP() << "changing the owner needs privileges";
+    }
+    const InstanceLock lock = InstanceLock::acquire("planted");
+    EXPECT_FALSE(lock.holdsLock());
+    EXPECT_FALSE(lock.anotherInstanceRuns()); // the program runs, unguarded
+}
+
 TEST_F(SingleInstance, SecondStartEndsAtOnceWithZeroAndLeavesTheFirstRunning) {
     Probe first;
     ASSERT_EQ(first.firstLine(), "first");
