@@ -1,0 +1,311 @@
+#include "formsettings.h"
+
+#include "config/list_button_layout.h"
+#include "config/ui/settingsrules.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabWidget>
+
+#include <ctime>
+
+namespace r57::config {
+
+namespace {
+
+QString text(const std::string &s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+TFormSettings::TFormSettings(SettingsHost &host, const IniSettings &settings, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowStaysOnTopHint),
+      m_host(host), m_settings(settings), m_searchCalls(boardLinkSearchCalls()) {
+    PageControl1 = new QTabWidget(this);
+    TabCapSetting = new QWidget;
+    TabNetworkSetting = new QWidget;
+    PageControl1->addTab(TabCapSetting, QString());
+    PageControl1->addTab(TabNetworkSetting, QString());
+
+    GrBxConnectionSelect = new QGroupBox(TabCapSetting);
+    RadioButtonAuto = new QRadioButton(GrBxConnectionSelect);
+    RadioButtonUSBConnect = new QRadioButton(GrBxConnectionSelect);
+    RadioButtonNetworkConnect = new QRadioButton(GrBxConnectionSelect);
+    RadioButtonAuto->move(72, 16);
+    RadioButtonUSBConnect->move(72, 40);
+    RadioButtonNetworkConnect->move(72, 64);
+    GrBxMonitorSelect = new QGroupBox(TabCapSetting);
+    ComboBoxMonitor = new QComboBox(GrBxMonitorSelect);
+    GrBxPosColorSelect = new QGroupBox(TabCapSetting);
+    ComboBoxMark = new QComboBox(GrBxPosColorSelect);
+
+    LabelBoardList = new QLabel(TabNetworkSetting);
+    LabelBoardList->move(64, 16);
+    ListBoxBoardList = new QListWidget(TabNetworkSetting);
+    ListBoxBoardList->setGeometry(64, 40, 353, 217);
+    ButtonUpdateList = new QPushButton(TabNetworkSetting);
+    ButtonUpdateList->setAutoDefault(false);
+    LabelBoardConnect = new QLabel(TabNetworkSetting);
+    LabelBoardConnect->move(64, 300);
+    TEditBoardConnect = new QLineEdit(TabNetworkSetting);
+    TEditBoardConnect->setGeometry(64, 320, 121, 20);
+    TEditBoardConnect->setMaxLength(16);
+    TEditBoardConnect->setAttribute(Qt::WA_InputMethodEnabled, false);
+    LabelPortConnect = new QLabel(TabNetworkSetting);
+    LabelPortConnect->move(208, 300);
+    TEditPortConnect = new QLineEdit(TabNetworkSetting);
+    TEditPortConnect->setGeometry(208, 320, 121, 20);
+    TEditPortConnect->setMaxLength(5);
+    TEditPortConnect->setAttribute(Qt::WA_InputMethodEnabled, false);
+
+    Panel1 = new QFrame(this);
+    BitBtnSetOK = new QPushButton(Panel1);
+    BitBtnSetOK->setDefault(true);
+    BitBtnSetCancel = new QPushButton(Panel1);
+    BitBtnSetCancel->setAutoDefault(false);
+
+    attachUpdateListClick(true);
+    connect(ListBoxBoardList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *) { ListBoxBoardListClick(); });
+    connect(BitBtnSetOK, &QPushButton::clicked, this, [this] { BitBtnSetOKClick(); });
+    connect(BitBtnSetCancel, &QPushButton::clicked, this, [this] { BitBtnSetCancelClick(); });
+
+    FormCreate();
+}
+
+TFormSettings::~TFormSettings() {
+    if (m_searchThread.joinable()) {
+        m_searchThread.join();
+    }
+}
+
+void TFormSettings::FormCreate() {
+    QFont font(text(m_settings.Mode_Font));
+    font.setPointSize(m_settings.Mode_Font_Size > 0 ? m_settings.Mode_Font_Size : 9);
+    setFont(font);
+    setFixedSize(537, 455);
+    setWindowTitle(text(m_settings.FormSettingsCaption));
+    PageControl1->setGeometry(0, 0, 529, 380);
+    PageControl1->setCurrentIndex(0);
+    BitBtnSetOK->setText(text(m_settings.ButtonOK));
+    BitBtnSetOK->setGeometry(328, 8, 75, 25);
+    BitBtnSetCancel->setText(text(m_settings.ButtonCancel));
+    BitBtnSetCancel->setGeometry(420, 8, 75, 25);
+    Panel1->setGeometry(0, 380, 529, 41);
+    const ButtonGeometry place = boardListButtonGeometry(m_settings.Language);
+    ButtonUpdateList->setGeometry(place.left, place.top, place.width, place.height);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    m_host.postStartupComplete();
+}
+
+void TFormSettings::SetUpSettings() {
+    shell::WorkingValues &values = m_host.workingValues();
+    m_host.placeMainButtons();
+
+    PageControl1->setCurrentIndex(0);
+    PageControl1->setTabText(0, text(m_settings.TabCapSettingCaption));
+    PageControl1->setTabText(1, text(m_settings.TabNetSettingCaption));
+    GrBxConnectionSelect->setTitle(text(m_settings.GroupConnectionMethodSelect));
+    GrBxMonitorSelect->setTitle(text(m_settings.GroupMonitorSelecct));
+    GrBxPosColorSelect->setTitle(text(m_settings.GroupPosColorSelect));
+    RadioButtonAuto->setText(text(m_settings.RadioConnectAuto));
+    RadioButtonUSBConnect->setText(text(m_settings.RadioConnectUSB));
+    RadioButtonNetworkConnect->setText(text(m_settings.RadioConnectNetwork));
+    for (QRadioButton *radio :
+         {RadioButtonAuto, RadioButtonUSBConnect, RadioButtonNetworkConnect}) {
+        radio->adjustSize();
+    }
+    GrBxConnectionSelect->setGeometry(64, 24, 353, 97);
+    GrBxMonitorSelect->setGeometry(64, 140, 353, 97);
+    ComboBoxMonitor->setGeometry(72, 40, 209, 20);
+    GrBxPosColorSelect->setGeometry(64, 252, 353, 97);
+    ComboBoxMark->setGeometry(72, 40, 209, 20);
+
+    ComboBoxMark->clear();
+    for (const std::string *colour :
+         {&m_settings.ComboColor1, &m_settings.ComboColor2, &m_settings.ComboColor3,
+          &m_settings.ComboColor4, &m_settings.ComboColor5}) {
+        ComboBoxMark->addItem(text(*colour));
+    }
+    ComboBoxMark->setCurrentIndex(values.MarkColourIndex);
+
+    ButtonUpdateList->setText(text(m_settings.ButtonReloadBoardList));
+    LabelBoardConnect->setText(text(m_settings.LabelBoardConnect));
+    LabelPortConnect->setText(text(m_settings.LabelPortConnect));
+    LabelBoardList->setText(text(m_settings.LabelBoardList));
+    for (QLabel *label : {LabelBoardConnect, LabelPortConnect, LabelBoardList}) {
+        label->adjustSize();
+    }
+
+    if (!m_settings.BoardIP.empty()) {
+        TEditBoardConnect->setText(text(m_settings.BoardIP));
+        values.BoardAddress = m_settings.BoardIP;
+    }
+    TEditPortConnect->setText(QString::number(m_settings.EditPortNum));
+    values.BoardPort = m_settings.EditPortNum;
+    values.ConnectMode = m_settings.ConnectMethod;
+    checkConnectRadio(values.ConnectMode);
+
+    m_host.rebuildMonitorTable();
+    FillMonitorList();
+}
+
+void TFormSettings::FillMonitorList() {
+    ComboBoxMonitor->clear();
+    const std::array<std::string, 5> names{m_settings.ComboDisplay1, m_settings.ComboDisplay2,
+                                           m_settings.ComboDisplay3, m_settings.ComboDisplay4,
+                                           m_settings.ComboDisplay5};
+    for (const std::string &entry : monitorListEntries(m_host.monitorTable(), names)) {
+        ComboBoxMonitor->addItem(text(entry));
+    }
+    ComboBoxMonitor->setCurrentIndex(m_host.workingValues().MonitorIndex);
+}
+
+void TFormSettings::checkConnectRadio(int connectMode) {
+    switch (connectMode) {
+    case 1:
+        RadioButtonUSBConnect->setChecked(true);
+        break;
+    case 2:
+        RadioButtonNetworkConnect->setChecked(true);
+        break;
+    default:
+        RadioButtonAuto->setChecked(true);
+        break;
+    }
+}
+
+void TFormSettings::FormShow() {
+    const shell::WorkingValues &values = m_host.workingValues();
+    ComboBoxMonitor->setCurrentIndex(values.MonitorIndex);
+    ComboBoxMark->setCurrentIndex(values.MarkColourIndex);
+    PageControl1->setCurrentIndex(0);
+    if (!values.BoardAddress.empty()) {
+        TEditBoardConnect->setText(text(values.BoardAddress));
+    }
+    TEditPortConnect->setText(QString::number(values.BoardPort));
+    checkConnectRadio(values.ConnectMode);
+    m_host.raiseMainAndMarks();
+    raise();
+}
+
+void TFormSettings::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TFormSettings::attachUpdateListClick(bool attach) {
+    disconnect(m_updateListConnection);
+    if (attach) {
+        m_updateListConnection = connect(ButtonUpdateList, &QPushButton::clicked, this,
+                                         [this] { ButtonUpdateListClick(); });
+    }
+}
+
+void TFormSettings::ButtonUpdateListClick() {
+    shell::WorkingValues &values = m_host.workingValues();
+    const std::time_t now = std::time(nullptr);
+    if (m_searchRunning || !boardSearchAllowed(now, values.LastBoardCommandTime)) {
+        return;
+    }
+    values.LastBoardCommandTime = now;
+    attachUpdateListClick(false);
+    ListBoxBoardList->clear();
+    m_searchRunning = true;
+    if (m_searchThread.joinable()) {
+        m_searchThread.join();
+    }
+    const BoardSearchCalls calls = m_searchCalls;
+    const int port = values.BoardPort;
+    const std::string notFound = m_settings.MsgBoardNotFound;
+    m_searchThread = std::thread([this, calls, port, notFound] {
+        std::vector<std::string> entries = searchBoards(calls, port, notFound);
+        QMetaObject::invokeMethod(
+            this, [this, entries = std::move(entries)] { boardSearchFinished(entries); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFormSettings::boardSearchFinished(const std::vector<std::string> &entries) {
+    if (m_searchThread.joinable()) {
+        m_searchThread.join();
+    }
+    ListBoxBoardList->clear();
+    for (const std::string &entry : entries) {
+        ListBoxBoardList->addItem(text(entry));
+    }
+    m_searchRunning = false;
+    attachUpdateListClick(true);
+}
+
+void TFormSettings::ListBoxBoardListClick() {
+    const QListWidgetItem *item = ListBoxBoardList->currentItem();
+    if (item == nullptr) {
+        return;
+    }
+    TEditBoardConnect->clear();
+    TEditBoardConnect->setText(
+        QString::fromStdString(addressFromBoardListEntry(item->text().toStdString())));
+}
+
+void TFormSettings::BitBtnSetOKClick() {
+    const std::string address = TEditBoardConnect->text().toStdString();
+    const std::string port = TEditPortConnect->text().toStdString();
+    const SettingsProblem problem = checkConnectionFields(address, port);
+    if (problem != SettingsProblem::None) {
+        m_host.stopKeepVisibleTimer();
+        m_host.showMessage(problem == SettingsProblem::Address ? m_settings.MsgIPNotFine
+                                                               : m_settings.MsgPortNotFine);
+        m_host.startKeepVisibleTimer();
+        return;
+    }
+    shell::WorkingValues &values = m_host.workingValues();
+    values.MonitorIndex = ComboBoxMonitor->currentIndex();
+    values.MarkColourIndex = ComboBoxMark->currentIndex();
+    m_host.setMarkButtonGlyph(values.MarkColourIndex);
+    values.MarkPhase = true;
+    m_host.ToggleMarks();
+    values.BoardAddress = address;
+    values.BoardPort = portFromField(port);
+    if (RadioButtonUSBConnect->isChecked()) {
+        values.ConnectMode = 1;
+    } else if (RadioButtonNetworkConnect->isChecked()) {
+        values.ConnectMode = 2;
+    } else {
+        values.ConnectMode = 0;
+    }
+    close();
+}
+
+void TFormSettings::BitBtnSetCancelClick() {
+    close();
+}
+
+void TFormSettings::reject() {
+    close();
+}
+
+void TFormSettings::closeEvent(QCloseEvent *event) {
+    // FormCloseQuery: every close only hides the dialog (it stays on top only
+    // while it is shown) and ends a modal run.
+    event->accept();
+    done(QDialog::Rejected);
+}
+
+} // namespace r57::config
