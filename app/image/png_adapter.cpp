@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace r57::image::detail {
@@ -71,9 +72,38 @@ bool readRows(PngJob *job, png_bytepp rows) {
     return true;
 }
 
+std::string tooLarge(unsigned long long w, unsigned long long h) {
+    return "PNG image of " + std::to_string(w) + " x " + std::to_string(h) +
+           " pixels is too large (at most " + std::to_string(kMaxImagePixels) + " pixels, " +
+           std::to_string(kMaxImageSide) + " per side)";
+}
+
+// The size from the header chunk, read directly: libpng reads on to the
+// first data chunk before it reports the size, and a few bytes declaring a
+// huge image must be refused as too large, not as damaged.
+bool declaredSize(std::FILE *file, unsigned long long &w, unsigned long long &h) {
+    unsigned char head[24];
+    const bool ok = std::fread(head, 1, sizeof head, file) == sizeof head &&
+                    std::memcmp(head + 12, "IHDR", 4) == 0;
+    std::fseek(file, 0, SEEK_SET);
+    if (!ok)
+        return false;
+    auto be = [&](int at) {
+        return (static_cast<unsigned long long>(head[at]) << 24) | (head[at + 1] << 16) |
+               (head[at + 2] << 8) | head[at + 3];
+    };
+    w = be(16);
+    h = be(20);
+    return true;
+}
+
 } // namespace
 
 ReadResult readPng(std::FILE *file, Raster &out) {
+    unsigned long long declaredW = 0, declaredH = 0;
+    if (declaredSize(file, declaredW, declaredH) && declaredW > 0 && declaredH > 0 &&
+        !imageSizeAcceptable(static_cast<long long>(declaredW), static_cast<long long>(declaredH)))
+        return {ReadStatus::TooLarge, tooLarge(declaredW, declaredH)};
     PngJob job;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
     if (job.png)
