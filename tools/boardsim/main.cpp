@@ -5,6 +5,7 @@
 #include "net_util.h"
 #include "png_writer.h"
 #include "scan_image.h"
+#include "usb_side.h"
 
 #include <CLI/CLI.hpp>
 
@@ -35,6 +36,8 @@ struct Options {
     std::string markColour = "red";
     std::uint32_t seed = 1;
     std::string writeScan;
+    std::string usbDrive;
+    std::string usbFault;
 };
 
 bool parseSize(const std::string &text, int &width, int &height) {
@@ -176,6 +179,14 @@ void addOptions(CLI::App &app, Options &o) {
         ->check(CLI::NonNegativeNumber)
         ->group(faults);
 
+    auto *usb = "USB";
+    app.add_option("--usb", o.usbDrive,
+                   "Serve a USB board on a folder that stands for its drive: LABEL=DIR")
+        ->group(usb);
+    app.add_option("--usb-fault", o.usbFault,
+                   "USB board fault: status2, status3:CODE, stall, vanish-remove, vanish-rename")
+        ->group(usb);
+
     auto *image = "Image";
     app.add_option("--image", o.imagePath, "Send this PNG file instead of a generated scan")
         ->check(CLI::ExistingFile)
@@ -256,8 +267,9 @@ int main(int argc, char **argv) {
     CLI11_PARSE(app, argc, argv);
 
     const Logger log(o.address.empty() ? "-" : o.address, o.verbose);
-    if (o.address.empty() && o.writeScan.empty()) {
-        log.error("nothing to do: give --address (and see --help)");
+    const Logger usbLog("usb", o.verbose);
+    if (o.address.empty() && o.writeScan.empty() && o.usbDrive.empty()) {
+        log.error("nothing to do: give --address or --usb (and see --help)");
         return 2;
     }
     if (o.password >= 0) {
@@ -292,6 +304,20 @@ int main(int argc, char **argv) {
         settings.broadcast = !o.noBroadcast;
         lanBoard = std::make_unique<BoardState>(o.behaviour);
         sides.push_back(std::make_unique<LanSide>(settings, *lanBoard, log, sharedImage));
+    }
+    if (!o.usbDrive.empty()) {
+        UsbSettings usbSettings;
+        if (!parseUsbDrive(o.usbDrive, usbSettings)) {
+            log.error("--usb wants LABEL=DIR, got " + o.usbDrive);
+            return 2;
+        }
+        if (!o.usbFault.empty() && !parseUsbFault(o.usbFault, usbSettings)) {
+            log.error("--usb-fault wants status2, status3:CODE (1 to 255), stall, vanish-remove "
+                      "or vanish-rename, got " +
+                      o.usbFault);
+            return 2;
+        }
+        sides.push_back(std::make_unique<UsbSide>(usbSettings, o.behaviour, sharedImage, usbLog));
     }
     if (sides.empty()) {
         return 0;
