@@ -1,10 +1,102 @@
 #include "pdf_writer.h"
 
+#include "output/atomic_file.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <hpdf.h>
+
 namespace r57::output {
 
 namespace {
+
 constexpr int kPageWidth = 842;
 constexpr int kPageHeight = 595;
+
+struct ErrorContext {
+    const PdfCallbacks *callbacks;
+    bool failed;
+};
+
+std::string formatPdfError(unsigned long errorNo, unsigned long detailNo) {
+    char text[96];
+    std::snprintf(text, sizeof text, "ERROR: error_no=%04X, detail_no=%d\n",
+                  static_cast<unsigned>(errorNo), static_cast<int>(detailNo));
+    return text;
+}
+
+void report(ErrorContext &context, unsigned long errorNo, unsigned long detailNo) {
+    if (!context.failed && context.callbacks->error) {
+        context.callbacks->error(formatPdfError(errorNo, detailNo));
+    }
+    context.failed = true;
+}
+
+// libharu's error callback. It reports the first error and marks the
+// document as failed; every call below checks its result, so the document
+// is abandoned at the first error without unwinding through C frames.
+void PdfErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void *user_data) {
+    report(*static_cast<ErrorContext *>(user_data), error_no, detail_no);
+}
+
+struct DocDeleter {
+    void operator()(HPDF_Doc doc) const { HPDF_Free(doc); }
+};
+using DocPtr = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocDeleter>;
+
+// Builds the document in memory and copies it into `file`.
+bool buildDocument(const std::vector<HPDF_BYTE> &pixels, int width, int height,
+                   ErrorContext &context, AtomicFile &file) {
+    DocPtr doc(HPDF_New(PdfErrorHandler, &context));
+    if (!doc) {
+        return false;
+    }
+    if (HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL) != HPDF_OK) {
+        return false;
+    }
+    HPDF_Page page = HPDF_AddPage(doc.get());
+    if (page == nullptr) {
+        return false;
+    }
+    HPDF_Image pdfImage =
+        HPDF_LoadRawImageFromMem(doc.get(), pixels.data(), static_cast<HPDF_UINT>(width),
+                                 static_cast<HPDF_UINT>(height), HPDF_CS_DEVICE_RGB, 8);
+    if (pdfImage == nullptr) {
+        return false;
+    }
+    if (HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_LANDSCAPE) != HPDF_OK) {
+        return false;
+    }
+    const PdfPlacement at = pdfPlacement(width, height);
+    if (HPDF_Page_DrawImage(page, pdfImage, static_cast<HPDF_REAL>(at.x),
+                            static_cast<HPDF_REAL>(at.y), static_cast<HPDF_REAL>(at.width),
+                            static_cast<HPDF_REAL>(at.height)) != HPDF_OK) {
+        return false;
+    }
+    if (HPDF_SaveToStream(doc.get()) != HPDF_OK || context.failed) {
+        return false;
+    }
+    // Read exactly the stream's size so that the end of the stream is never
+    // hit (libharu reports that as an error).
+    HPDF_UINT32 left = HPDF_GetStreamSize(doc.get());
+    std::vector<HPDF_BYTE> chunk(256 * 1024);
+    while (left > 0) {
+        HPDF_UINT32 size = left < chunk.size() ? left : static_cast<HPDF_UINT32>(chunk.size());
+        if (HPDF_ReadFromStream(doc.get(), chunk.data(), &size) != HPDF_OK || size == 0 ||
+            context.failed) {
+            return false;
+        }
+        if (!file.write(chunk.data(), size)) {
+            report(context, HPDF_FILE_IO_ERROR, static_cast<unsigned long>(file.error()));
+            return false;
+        }
+        left -= size;
+    }
+    return true;
+}
+
 } // namespace
 
 PdfPlacement pdfPlacement(int imageWidth, int imageHeight) {
@@ -22,8 +114,42 @@ PdfPlacement pdfPlacement(int imageWidth, int imageHeight) {
     return placement;
 }
 
-int WritePdfFile(const std::filesystem::path &, const image::Raster &, const PdfCallbacks &) {
-    return kWriteFailed;
+int WritePdfFile(const std::filesystem::path &path, const image::Raster &image,
+                 const PdfCallbacks &callbacks) {
+    if (image.empty()) {
+        return kWriteFailed;
+    }
+    // Collect the pixels row by row, top row first, R G B; the caller may
+    // cancel after any row.
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(image.width());
+    std::vector<HPDF_BYTE> pixels;
+    try {
+        pixels.resize(rowBytes * static_cast<std::size_t>(image.height()));
+    } catch (const std::bad_alloc &) {
+        return kWriteFailed;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t *src = image.row(y);
+        std::copy(src, src + rowBytes, pixels.begin() + static_cast<std::ptrdiff_t>(rowBytes) * y);
+        if (callbacks.progress && !callbacks.progress(y + 1, image.height())) {
+            return kWriteOk;
+        }
+    }
+
+    ErrorContext context{&callbacks, false};
+    AtomicFile file(path);
+    if (!file.ok()) {
+        report(context, HPDF_FILE_OPEN_ERROR, static_cast<unsigned long>(file.error()));
+        return kWriteFailed;
+    }
+    if (!buildDocument(pixels, image.width(), image.height(), context, file)) {
+        return kWriteFailed;
+    }
+    if (!file.commit()) {
+        report(context, HPDF_FILE_IO_ERROR, static_cast<unsigned long>(file.error()));
+        return kWriteFailed;
+    }
+    return kWriteOk;
 }
 
 } // namespace r57::output

@@ -1,0 +1,222 @@
+#include "output/pdf_writer.h"
+
+#include "decoders.h"
+#include "failure_injection.h"
+#include "temp_folder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace r57::output {
+namespace {
+
+using test::TempFolder;
+
+std::optional<std::string> inflate(const std::string &compressed) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        return std::nullopt;
+    }
+    std::string out;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    z.avail_in = static_cast<uInt>(compressed.size());
+    char buffer[65536];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef *>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = ::inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+// What the tests read back from a produced file: every stream inflated
+// (all are compressed), the image's size and where the page draws it.
+struct ParsedPdf {
+    std::vector<std::string> streams;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    std::string mediaBox;
+    std::optional<PdfPlacement> drawn;
+    std::string imageData;
+};
+
+// The number after `key` in `text`, or 0.
+int numberAfter(const std::string &text, const std::string &key) {
+    const std::size_t at = text.find(key);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + key.size());
+}
+
+// The placement from the page's "q W 0 0 H X Y cm /X1 Do Q" drawing call.
+std::optional<PdfPlacement> drawCall(const std::string &content) {
+    const std::size_t at = content.find("q\n");
+    if (at == std::string::npos || content.find("/X1 Do") == std::string::npos) {
+        return std::nullopt;
+    }
+    double w = 0, b = 0, c = 0, h = 0, x = 0, y = 0;
+    char op[3] = {};
+    if (std::sscanf(content.c_str() + at + 2, "%lf %lf %lf %lf %lf %lf %2s", &w, &b, &c, &h, &x, &y,
+                    op) != 7 ||
+        std::string(op) != "cm" || b != 0 || c != 0) {
+        return std::nullopt;
+    }
+    return PdfPlacement{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
+                        static_cast<int>(h)};
+}
+
+ParsedPdf parsePdf(const std::filesystem::path &file) {
+    const auto raw = test::readBytes(file);
+    const std::string text(raw.begin(), raw.end());
+    ParsedPdf pdf;
+    const std::size_t box = text.find("/MediaBox [ ");
+    if (box != std::string::npos) {
+        pdf.mediaBox = text.substr(box + 12, text.find(" ]", box) - box - 12);
+    }
+    pdf.imageWidth = numberAfter(text, "/Width ");
+    pdf.imageHeight = numberAfter(text, "/Height ");
+    std::size_t at = 0;
+    while ((at = text.find("stream", at)) != std::string::npos) {
+        std::size_t begin = at + 6;
+        if (at >= 3 && text.compare(at - 3, 3, "end") == 0) {
+            at = begin;
+            continue;
+        }
+        begin += text[begin] == '\r' ? 2 : 1;
+        const std::size_t end = text.find("endstream", begin);
+        if (end == std::string::npos) {
+            break;
+        }
+        const auto inflated = inflate(text.substr(begin, end - begin));
+        pdf.streams.push_back(inflated ? *inflated : std::string("<not deflated>"));
+        if (inflated && drawCall(*inflated)) {
+            pdf.drawn = drawCall(*inflated);
+        } else if (inflated && inflated->size() > 1000) {
+            pdf.imageData = *inflated;
+        }
+        at = end + 9;
+    }
+    return pdf;
+}
+
+struct PlacementCase {
+    int width;
+    int height;
+    PdfPlacement expected;
+};
+
+class PdfPlacementCases : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PdfPlacementCases, ProducedPageDrawsTheImageThere) {
+    const PlacementCase &c = GetParam();
+    const PdfPlacement p = pdfPlacement(c.width, c.height);
+    EXPECT_EQ(std::tie(p.x, p.y, p.width, p.height),
+              std::tie(c.expected.x, c.expected.y, c.expected.width, c.expected.height));
+
+    TempFolder folder;
+    const auto file = folder.path() / "page.pdf";
+    const image::Raster source(c.width, c.height, {200, 120, 40});
+    ASSERT_EQ(WritePdfFile(file, source), kWriteOk);
+    const ParsedPdf pdf = parsePdf(file);
+    EXPECT_EQ(pdf.imageWidth, c.width);
+    EXPECT_EQ(pdf.imageHeight, c.height);
+    ASSERT_TRUE(pdf.drawn);
+    EXPECT_EQ(std::tie(pdf.drawn->x, pdf.drawn->y, pdf.drawn->width, pdf.drawn->height),
+              std::tie(c.expected.x, c.expected.y, c.expected.width, c.expected.height));
+    for (const std::string &stream : pdf.streams) {
+        EXPECT_NE(stream, "<not deflated>");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PdfPlacementCases,
+                         ::testing::Values(PlacementCase{2000, 1500, {31, 5, 780, 585}},
+                                           PlacementCase{400, 300, {25, 0, 792, 594}},
+                                           PlacementCase{1000, 2000, {276, 7, 290, 580}},
+                                           PlacementCase{1, 1, {123, 0, 595, 595}}));
+
+TEST(PdfWriter, PageIsA4LandscapeAndHoldsThePixels) {
+    TempFolder folder;
+    const auto file = folder.path() / "page.pdf";
+    const image::Raster source = test::testPattern(64, 40);
+    ASSERT_EQ(WritePdfFile(file, source), kWriteOk);
+    const ParsedPdf pdf = parsePdf(file);
+    EXPECT_EQ(pdf.mediaBox.substr(0, 8), "0 0 841.");
+    ASSERT_EQ(pdf.imageData.size(), source.byteSize());
+    EXPECT_TRUE(std::equal(pdf.imageData.begin(), pdf.imageData.end(),
+                           reinterpret_cast<const char *>(source.data())));
+    EXPECT_EQ(folder.names(), std::set<std::string>{"page.pdf"});
+}
+
+TEST(PdfWriter, ProgressReportsEveryRow) {
+    TempFolder folder;
+    std::vector<int> rows;
+    PdfCallbacks callbacks;
+    callbacks.progress = [&](int done, int total) {
+        EXPECT_EQ(total, 5);
+        rows.push_back(done);
+        return true;
+    };
+    ASSERT_EQ(WritePdfFile(folder.path() / "p.pdf", image::Raster(9, 5), callbacks), kWriteOk);
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST(PdfWriter, CancelWritesNothingAndKeepsTheEarlierFile) {
+    for (int cancelAfter : {1, 3}) {
+        SCOPED_TRACE(cancelAfter);
+        TempFolder folder;
+        const auto fresh = folder.path() / "fresh.pdf";
+        const auto earlier = folder.path() / "earlier.pdf";
+        std::ofstream(earlier) << "earlier contents";
+        PdfCallbacks callbacks;
+        callbacks.progress = [&](int done, int) { return done < cancelAfter; };
+        bool errorShown = false;
+        callbacks.error = [&](const std::string &) { errorShown = true; };
+        EXPECT_EQ(WritePdfFile(fresh, image::Raster(20, 10), callbacks), kWriteOk);
+        EXPECT_EQ(WritePdfFile(earlier, image::Raster(20, 10), callbacks), kWriteOk);
+        EXPECT_FALSE(errorShown);
+        EXPECT_EQ(folder.names(), std::set<std::string>{"earlier.pdf"});
+        EXPECT_TRUE(test::holds(earlier, "earlier contents"));
+    }
+}
+
+TEST(PdfWriter, UnwritableFolderReportsTheErrorAndFails) {
+    TempFolder folder;
+    std::vector<std::string> messages;
+    PdfCallbacks callbacks;
+    callbacks.error = [&](const std::string &message) { messages.push_back(message); };
+    EXPECT_EQ(WritePdfFile(folder.path() / "missing" / "p.pdf", image::Raster(4, 4), callbacks),
+              kWriteFailed);
+    EXPECT_EQ(messages, std::vector<std::string>{"ERROR: error_no=1017, detail_no=2\n"});
+    EXPECT_EQ(WritePdfFile(folder.path() / "p.pdf", image::Raster(), callbacks), kWriteFailed);
+    EXPECT_TRUE(folder.names().empty());
+}
+
+TEST(PdfWriter, FailedWriteKeepsTheEarlierFile) {
+    TempFolder folder;
+    const auto file = folder.path() / "board.pdf";
+    std::ofstream(file) << "earlier contents";
+    std::vector<std::string> messages;
+    PdfCallbacks callbacks;
+    callbacks.error = [&](const std::string &message) { messages.push_back(message); };
+    const image::Raster source = test::noise(300, 200, 11);
+    {
+        test::FileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.active());
+        EXPECT_EQ(WritePdfFile(file, source, callbacks), kWriteFailed);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"ERROR: error_no=1016, detail_no=27\n"});
+    EXPECT_EQ(folder.names(), std::set<std::string>{"board.pdf"});
+    EXPECT_TRUE(test::holds(file, "earlier contents"));
+}
+
+} // namespace
+} // namespace r57::output
