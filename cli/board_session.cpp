@@ -1,0 +1,116 @@
+#include "board_session.h"
+
+#include "terminal.h"
+
+#include <CLI/CLI.hpp>
+#include <boardlink.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace r57::cli {
+
+void addBoardOptions(CLI::App &command, BoardOptions &options, bool takesPassword) {
+    command.add_option("--board", options.board, "The board's IPv4 address")->required();
+    command
+        .add_option("--port", options.port,
+                    "Local TCP port of the exchanges (the board connects back to it)")
+        ->capture_default_str();
+    if (takesPassword) {
+        command.add_option("--password", options.password,
+                           "The board's password (decimal, up to nine digits)");
+    }
+    command.add_flag("--json", options.json, "Print the result as one JSON object");
+    command.add_flag("--trace", options.trace, "Show the board library's trace on stdout");
+}
+
+bool addressLooksValid(const std::string &address) {
+    if (address.size() < 7 || address.size() > 15) {
+        return false;
+    }
+    if (!std::all_of(address.begin(), address.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || c == '.'; })) {
+        return false;
+    }
+    return std::count(address.begin(), address.end(), '.') == 3;
+}
+
+std::optional<int> passwordFromText(const std::string &text) {
+    if (text.empty()) {
+        return 0;
+    }
+    if (text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stoi(text);
+}
+
+BoardSession::BoardSession(const BoardOptions &options, const config::IniSettings &texts)
+    : m_options(options), m_texts(texts), m_output(options.json) {
+}
+
+std::optional<ExitCode> BoardSession::open() {
+    // Set before any library call and before any thread starts.
+    ::setenv("BOARDLINK_TRACE", m_options.trace ? "1" : "0", 1);
+    if (!addressLooksValid(m_options.board)) {
+        return m_output.fail(ExitCode::Usage, m_texts.MsgIPNotFine);
+    }
+    if (m_options.port < 0 || m_options.port > 65535) {
+        return m_output.fail(ExitCode::Usage, m_texts.MsgPortNotFine);
+    }
+    const auto password = passwordFromText(m_options.password);
+    if (!password) {
+        return m_output.fail(ExitCode::Usage, m_texts.MsgPasswordNotFine,
+                             "--password takes up to nine decimal digits");
+    }
+    m_password = *password;
+    if (!present()) {
+        return m_output.fail(ExitCode::NoBoard, m_texts.MsgSelectedBoardNotFound);
+    }
+    return std::nullopt;
+}
+
+bool BoardSession::present() const {
+    return cmdGetBoardExistance_C(address()) == 0;
+}
+
+std::optional<BoardStatusValues> BoardSession::status() const {
+    BoardStatusValues s;
+    if (cmdGetBoardStatus_C(address(), port(), m_password, &s.state, &s.detail, &s.flag6, &s.flag7,
+                            &s.progress) != 0) {
+        return std::nullopt;
+    }
+    return s;
+}
+
+std::optional<ExitCode> BoardSession::unlock(const BoardStatusValues &first) {
+    if (!first.wantsPassword()) {
+        return std::nullopt;
+    }
+    if (!m_options.password.empty()) {
+        return m_output.fail(ExitCode::Failure, m_texts.MsgPasswordNotFine);
+    }
+    if (!stdinIsTerminal()) {
+        return m_output.fail(ExitCode::Failure, m_texts.MsgPasswordNotFine,
+                             "the board is locked; give its password with --password");
+    }
+    for (;;) {
+        const auto line = readLine(m_texts.LabelPasswordinput + ": ");
+        if (!line || line->empty()) {
+            return m_output.fail(ExitCode::Cancelled, m_texts.btCancelCaption);
+        }
+        // Text that breaks the rule counts as 0, which the board refuses.
+        m_password = passwordFromText(*line).value_or(0);
+        const auto now = status();
+        if (!now) {
+            return m_output.fail(ExitCode::NoBoard, m_texts.MsgSelectedBoardNotFound);
+        }
+        if (!now->wantsPassword()) {
+            return std::nullopt;
+        }
+        std::fprintf(stderr, "%s\n", m_texts.MsgPasswordNotFine.c_str());
+    }
+}
+
+} // namespace r57::cli
