@@ -9,6 +9,8 @@
 #include <future>
 #include <mutex>
 
+#include <sys/xattr.h>
+
 using r57::testing::BoardFolder;
 using r57::testing::FakeClock;
 using r57::testing::ScriptUi;
@@ -92,6 +94,11 @@ TEST_F(Pass, VisibleFolderWithNothingWaitingIsHidden) {
 TEST_F(Pass, IdlesWithoutDriveFolderOrTurn) {
     postCommand(Feed);
     board.setHidden(true);
+    pass.run();
+    EXPECT_FALSE(state.CommandSlot.mark.isFree());
+
+    // An attribute that cannot be read leaves the turn with the board.
+    ASSERT_EQ(::setxattr(board.cmd().c_str(), "user.DOSATTRIB", "junk", 4, 0), 0);
     pass.run();
     EXPECT_FALSE(state.CommandSlot.mark.isFree());
 
