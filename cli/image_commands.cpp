@@ -1,9 +1,47 @@
 #include "commands.h"
+#include "image_compose.h"
 
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+#include <memory>
+
 namespace r57::cli {
 
-void addImageCommands(CLI::App & /*app*/, CommandResult & /*result*/) {}
+void addImageCommands(CLI::App &app, CommandResult &result) {
+    auto detect = std::make_shared<DetectOptions>();
+    CLI::App *d = app.add_subcommand(
+        "detect", "Find the projected area in a board scan from its four ring marks and print "
+                  "its corners as JSON (top-left, top-right, bottom-right, bottom-left; all zero "
+                  "when nothing was found)");
+    d->add_option("IMAGE", detect->image, "Board scan (PNG or JPEG, recognised by content)")
+        ->required();
+    d->add_option("--mark-colour", detect->markColour,
+                  "Mark colour class: 0 default (any dark pixel), 1 red, 2 green, 3 blue, 4 black")
+        ->check(CLI::Range(0, 4));
+    d->add_flag("--wide", detect->wide, "The board is a wide board (model variant W)");
+    d->callback([detect, &result] { result.code = runDetect(*detect, std::cout, std::cerr); });
+
+    auto compose = std::make_shared<ComposeOptions>();
+    CLI::App *c = app.add_subcommand(
+        "compose",
+        "Lay a projector screenshot under the handwriting of a board scan, as the image window "
+        "does after a capture, and save the result at the board image's size.\n"
+        "Without a display there is no window: when no marks are found (or they are implausibly "
+        "skewed) the projection goes to a tenth of the display size that the image window would "
+        "fit on a 1920 x 1080 screen.");
+    c->add_option("BOARD", compose->board, "Board scan (PNG or JPEG)")->required();
+    c->add_option("SCREENSHOT", compose->screenshot, "Projector screenshot (PNG or JPEG)")
+        ->required();
+    c->add_option("-o,--output", compose->output,
+                  "Output file; .jpg/.jpeg, .png or .pdf (any case) chooses the format")
+        ->required();
+    c->add_option("--mark-colour", compose->markColour,
+                  "Mark colour class: 0 default (any dark pixel), 1 red, 2 green, 3 blue, 4 black")
+        ->check(CLI::Range(0, 4));
+    c->add_flag("--wide", compose->wide, "The board is a wide board (model variant W)");
+    c->add_flag("--json", compose->json, "Print the corners used and the output size as JSON");
+    c->callback([compose, &result] { result.code = runCompose(*compose, std::cout, std::cerr); });
+}
 
 } // namespace r57::cli

@@ -13,31 +13,31 @@ Point defaultProjectionPosition(Size display, int headerHeight) {
             static_cast<int>(0.1 * display.height) + headerHeight};
 }
 
-bool ComposeProjection(const ComposeRequest &request, Composition &out) {
-    if (!request.board || !request.screenshot)
+bool ComposeProjection(BoardImage board, const ComposeRequest &request, Composition &out) {
+    if (!request.screenshot)
         return false;
-    const BoardImage &board = *request.board;
     const Raster &shot = *request.screenshot;
     const int header = board.stripMode ? board.headerHeight : 0;
 
     Composition c;
-    auto body = std::make_shared<const Raster>(board.body);
+    const int bodyHeight = board.body.height();
+    auto body = std::make_shared<const Raster>(std::move(board.body));
     c.handwriting = body;
     if (board.stripMode) {
-        Raster whole = board.whole;
+        Raster whole = std::move(board.whole);
         overlay(whole, *body, 0, header);
         c.base = std::make_shared<const Raster>(std::move(whole));
         c.handwritingPosition = {0, header};
-        c.header = board.header;
-        c.footer = board.footer;
         c.footerPosition = {0, c.base->height() - board.footer.height()};
+        c.header = std::move(board.header);
+        c.footer = std::move(board.footer);
     } else {
         c.base = body;
     }
 
     ProjectionCorners corners = request.detected;
     if (corners.p[0].x == 0 && corners.p[0].y == 0)
-        corners = defaultRectangle(board.body.height(), shot.width(), shot.height());
+        corners = defaultRectangle(bodyHeight, shot.width(), shot.height());
     c.quad = toRelativeQuad(corners);
     c.projection = WarpToQuad(shot, c.quad.p, request.progress);
 

@@ -11,8 +11,7 @@
 namespace r57::image {
 
 struct ComposeRequest {
-    // The loaded board with its body already whitened (WhitenBoardImage).
-    const BoardImage *board = nullptr;
+    // The projector screenshot; the caller keeps it for later warps.
     const Raster *screenshot = nullptr;
     // As Detect left them; all zero means nothing was found.
     ProjectionCorners detected;
@@ -27,7 +26,9 @@ struct ComposeRequest {
 // the header height added in strip mode.
 Point defaultProjectionPosition(Size display, int headerHeight);
 
-// Fills `out`. False only when the request lacks a board or a screenshot.
-bool ComposeProjection(const ComposeRequest &request, Composition &out);
+// Builds the layers from the loaded board, its body already whitened
+// (WhitenBoardImage); the composition takes over the board's rasters.
+// False (and `out` untouched) only when the request has no screenshot.
+bool ComposeProjection(BoardImage board, const ComposeRequest &request, Composition &out);
 
 } // namespace r57::image

@@ -105,12 +105,11 @@ struct Scene {
 TEST(ComposeLayers, BoardOutsideProjectionInsideHandwritingOnTop) {
     Scene s;
     ComposeRequest req;
-    req.board = &s.board;
     req.screenshot = &s.shot;
     req.detected.p = {Point{50, 60}, Point{250, 60}, Point{250, 160}, Point{50, 160}};
     req.display = {600, 400};
     Composition c;
-    ASSERT_TRUE(ComposeProjection(req, c));
+    ASSERT_TRUE(ComposeProjection(s.board, req, c));
     EXPECT_FALSE(c.atDefaultPosition);
     EXPECT_EQ(c.projectionPosition, (Point{50, 60}));
     EXPECT_EQ(c.projection.width(), 200);
@@ -138,11 +137,10 @@ TEST(ComposeLayers, BoardOutsideProjectionInsideHandwritingOnTop) {
 TEST(ComposeProjection, NothingFoundUsesTheDefaultRectangleAtTheDefaultPosition) {
     Scene s;
     ComposeRequest req;
-    req.board = &s.board;
     req.screenshot = &s.shot;
     req.display = {600, 400};
     Composition c;
-    ASSERT_TRUE(ComposeProjection(req, c));
+    ASSERT_TRUE(ComposeProjection(s.board, req, c));
     EXPECT_TRUE(c.atDefaultPosition);
     EXPECT_EQ(c.projectionPosition, (Point{60, 40}));
     // Height 0.72 x 200 = 144, width at 2:1.
@@ -161,12 +159,11 @@ TEST(ComposeProjection, NothingFoundUsesTheDefaultRectangleAtTheDefaultPosition)
 TEST(ComposeProjection, SkewedBeyondAFifthIsWarpedButPlacedAtTheDefault) {
     Scene s;
     ComposeRequest req;
-    req.board = &s.board;
     req.screenshot = &s.shot;
     req.detected.p = {Point{50, 60}, Point{250, 90}, Point{250, 160}, Point{50, 160}};
     req.display = {500, 300};
     Composition c;
-    ASSERT_TRUE(ComposeProjection(req, c));
+    ASSERT_TRUE(ComposeProjection(s.board, req, c));
     EXPECT_TRUE(c.atDefaultPosition);
     EXPECT_EQ(c.projectionPosition, (Point{50, 30}));
     EXPECT_EQ(c.projection.height(), 100);
@@ -189,12 +186,11 @@ TEST(ComposeLayers, StripsCoverTheProjectionAndNothingToCompose) {
     s.board.footerHeight = 30;
     s.board.stripMode = true;
     ComposeRequest req;
-    req.board = &s.board;
     req.screenshot = &s.shot;
     req.detected.p = {Point{50, 0}, Point{250, 0}, Point{250, 200}, Point{50, 200}};
     req.display = {600, 400};
     Composition c;
-    ASSERT_TRUE(ComposeProjection(req, c));
+    ASSERT_TRUE(ComposeProjection(s.board, req, c));
     EXPECT_EQ(c.projectionPosition, (Point{50, 30}));
     Raster merged;
     ASSERT_EQ(ComposeLayers(c, merged), kComposeOk);

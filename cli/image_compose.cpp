@@ -1,0 +1,160 @@
+#include "image_compose.h"
+
+#include "image/board_image.h"
+#include "image/read_image_file.h"
+#include "output/output_image.h"
+#include "output/pdf_writer.h"
+#include "output/raster_writer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+
+namespace r57::cli {
+namespace {
+
+using image::ProjectionCorners;
+
+nlohmann::json cornersJson(const ProjectionCorners &c) {
+    nlohmann::json a = nlohmann::json::array();
+    for (const image::Point &p : c.p)
+        a.push_back({p.x, p.y});
+    return a;
+}
+
+// Loads, whitens and detects, as the image window does with a received scan.
+ExitCode loadAndDetect(const std::filesystem::path &file, int markColour, bool wide,
+                       image::BoardImage &board, ProjectionCorners &corners, std::ostream &err) {
+    std::string message;
+    const int loaded = image::LoadBoardImage(file, {}, board, &message);
+    if (loaded != image::kLoadOk) {
+        err << "r57cli: " << message << "\n";
+        return ExitCode::FileError;
+    }
+    image::WhitenBoardImage(board.body);
+    if (image::Detect(board.body, markColour, wide, corners) != 0) {
+        err << "r57cli: the detection of the projected area could not run on " << file.string()
+            << "\n";
+        return ExitCode::Failure;
+    }
+    return ExitCode::Ok;
+}
+
+enum class OutputKind { Jpeg, Png, Pdf };
+
+std::optional<OutputKind> outputKind(const std::filesystem::path &path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (ext == ".jpg" || ext == ".jpeg")
+        return OutputKind::Jpeg;
+    if (ext == ".png")
+        return OutputKind::Png;
+    if (ext == ".pdf")
+        return OutputKind::Pdf;
+    return std::nullopt;
+}
+
+} // namespace
+
+ExitCode runDetect(const DetectOptions &options, std::ostream &out, std::ostream &err) {
+    image::BoardImage board;
+    ProjectionCorners corners;
+    const ExitCode code =
+        loadAndDetect(options.image, options.markColour, options.wide, board, corners, err);
+    if (code != ExitCode::Ok)
+        return code;
+    out << nlohmann::json{{"corners", cornersJson(corners)}}.dump() << "\n";
+    return ExitCode::Ok;
+}
+
+ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostream &err) {
+    const std::optional<OutputKind> kind = outputKind(options.output);
+    if (!kind) {
+        err << "r57cli: the output name must end in .jpg, .jpeg, .png or .pdf: "
+            << options.output.string() << "\n";
+        return ExitCode::Usage;
+    }
+
+    image::BoardImage board;
+    ProjectionCorners detected;
+    ExitCode code =
+        loadAndDetect(options.board, options.markColour, options.wide, board, detected, err);
+    if (code != ExitCode::Ok)
+        return code;
+
+    image::Raster screenshot;
+    const image::ReadResult shot = image::readImageFile(options.screenshot, screenshot);
+    if (shot.status != image::ReadStatus::Ok) {
+        err << "r57cli: " << shot.message << "\n";
+        return ExitCode::FileError;
+    }
+
+    // A wide board opens unsqueezed; any other board counts as squeezed but
+    // keeps its own aspect ratio.
+    const bool aspectSqueezed = !options.wide;
+    const double loadedWidth = board.loadedWidth;
+    const double loadedHeight = board.loadedHeight;
+    image::ComposeRequest request;
+    request.screenshot = &screenshot;
+    request.detected = detected;
+    request.display = image::FitDisplaySize(
+        kAssumedScreenWidth, kAssumedScreenHeight,
+        image::displayAspectRatio(loadedWidth, loadedHeight, options.wide, aspectSqueezed));
+    image::Composition composition;
+    image::ComposeProjection(std::move(board), request, composition);
+    screenshot = {};
+
+    image::Raster merged;
+    if (image::ComposeLayers(composition, merged) != image::kComposeOk) {
+        err << "r57cli: the layers could not be merged\n";
+        return ExitCode::Failure;
+    }
+    const ProjectionCorners used = composition.corners;
+    composition = {};
+
+    image::Raster result = output::PrepareOutputImage(merged, loadedWidth, loadedHeight,
+                                                      options.wide ? "W" : "", aspectSqueezed);
+    merged = {};
+    if (result.empty()) {
+        err << "r57cli: the output image could not be made\n";
+        return ExitCode::Failure;
+    }
+
+    int written = output::kWriteFailed;
+    std::string pdfError;
+    switch (*kind) {
+    case OutputKind::Jpeg:
+        written = output::WriteRasterFile(options.output, result, output::FileTypeCode::Jpeg);
+        break;
+    case OutputKind::Png:
+        written = output::WriteRasterFile(options.output, result, output::FileTypeCode::Png);
+        break;
+    case OutputKind::Pdf: {
+        output::PdfCallbacks callbacks;
+        callbacks.error = [&](const std::string &m) { pdfError = m; };
+        written = output::WritePdfFile(options.output, result, callbacks);
+        break;
+    }
+    }
+    if (written != output::kWriteOk) {
+        err << "r57cli: could not write " << options.output.string();
+        if (!pdfError.empty())
+            err << " (" << pdfError.substr(0, pdfError.find_last_not_of('\n') + 1) << ")";
+        err << "\n";
+        return ExitCode::FileError;
+    }
+    if (options.json)
+        out << nlohmann::json{{"corners", cornersJson(used)},
+                              {"detected", cornersJson(detected)},
+                              {"width", result.width()},
+                              {"height", result.height()}}
+                   .dump()
+            << "\n";
+    return ExitCode::Ok;
+}
+
+} // namespace r57::cli
