@@ -16,4 +16,12 @@ function(r57_add_gtest name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})
+  # gtest_discover_tests keeps only the first of several labels; set the
+  # whole list on the discovered tests (it names their list <name>_TESTS).
+  list(LENGTH T_LABELS label_count)
+  if(label_count GREATER 1)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${file} "set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+  endif()
 endfunction()
