@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -35,6 +36,18 @@ namespace {
 
 QString text(const std::string &s) {
     return QString::fromStdString(s);
+}
+
+// The window's font may be wider than the one the layout was made for; a
+// label that would run into its neighbour is set smaller.
+void fitLabel(QLabel *label, int maxWidth) {
+    QFont font = label->font();
+    while (QFontMetrics(font).horizontalAdvance(label->text()) > maxWidth &&
+           font.pointSizeF() > 6.0) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    label->setFont(font);
+    label->adjustSize();
 }
 
 QToolButton *makeButton(QWidget *parent, int size, int iconSize) {
@@ -132,9 +145,9 @@ void TFormMain::FormCreate() {
     QFont deviceFont = LabelDevice->font();
     deviceFont.setFamily(font.family());
     LabelDevice->setFont(deviceFont);
-    for (QLabel *label : {LabelTitle, LabelVerTitle, LabelDevice}) {
-        label->adjustSize();
-    }
+    fitLabel(LabelTitle, 129 - 5 - 3);
+    fitLabel(LabelVerTitle, 157 - 129 - 2);
+    fitLabel(LabelDevice, MainWindowWidth - 5 - 3);
 
     SpBtFeed->setToolTip(text(m_settings.SpBtFeedHint));
     SpBtSetting->setToolTip(text(m_settings.SpBtSetting));
@@ -194,7 +207,7 @@ bool TFormMain::event(QEvent *event) {
 void TFormMain::StartupComplete() {
     m_values.ModelText = "  ";
     LabelDevice->setText(text(m_settings.LabelR45 + " " + m_values.ModelText));
-    LabelDevice->adjustSize();
+    fitLabel(LabelDevice, MainWindowWidth - 5 - 3);
     if (m_peers.settings != nullptr) {
         m_peers.settings->SetUpSettings();
     }

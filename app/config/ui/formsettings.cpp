@@ -17,6 +17,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <ctime>
 
 namespace r57::config {
@@ -25,6 +26,16 @@ namespace {
 
 QString text(const std::string &s) {
     return QString::fromStdString(s);
+}
+
+constexpr int GroupTitleDrop = 5;
+
+// A drop-down list as wide as the design, or wider when its longest entry
+// would be cut, up to the group box's inner edge.
+void fitComboBox(QComboBox *box) {
+    const int limit = 353 - 72 - 8;
+    const int wanted = std::max(209, box->sizeHint().width());
+    box->setGeometry(72, 40, std::min(wanted, limit), std::max(20, box->sizeHint().height()));
 }
 
 } // namespace
@@ -43,9 +54,11 @@ TFormSettings::TFormSettings(SettingsHost &host, const IniSettings &settings, QW
     RadioButtonAuto = new QRadioButton(GrBxConnectionSelect);
     RadioButtonUSBConnect = new QRadioButton(GrBxConnectionSelect);
     RadioButtonNetworkConnect = new QRadioButton(GrBxConnectionSelect);
-    RadioButtonAuto->move(72, 16);
-    RadioButtonUSBConnect->move(72, 40);
-    RadioButtonNetworkConnect->move(72, 64);
+    // The group box title sits higher in the design than Qt draws it; the
+    // buttons move down with the frame.
+    RadioButtonAuto->move(72, 16 + GroupTitleDrop);
+    RadioButtonUSBConnect->move(72, 40 + GroupTitleDrop);
+    RadioButtonNetworkConnect->move(72, 64 + GroupTitleDrop);
     GrBxMonitorSelect = new QGroupBox(TabCapSetting);
     ComboBoxMonitor = new QComboBox(GrBxMonitorSelect);
     GrBxPosColorSelect = new QGroupBox(TabCapSetting);
@@ -95,7 +108,9 @@ void TFormSettings::FormCreate() {
     QFont font(text(m_settings.Mode_Font));
     font.setPointSize(m_settings.Mode_Font_Size > 0 ? m_settings.Mode_Font_Size : 9);
     setFont(font);
-    setFixedSize(537, 455);
+    // 537 x 455 is the outer size with the frame; the client area holds the
+    // page control and the button strip below it.
+    setFixedSize(529, 421);
     setWindowTitle(text(m_settings.FormSettingsCaption));
     PageControl1->setGeometry(0, 0, 529, 380);
     PageControl1->setCurrentIndex(0);
@@ -142,6 +157,7 @@ void TFormSettings::SetUpSettings() {
         ComboBoxMark->addItem(text(*colour));
     }
     ComboBoxMark->setCurrentIndex(values.MarkColourIndex);
+    fitComboBox(ComboBoxMark);
 
     ButtonUpdateList->setText(text(m_settings.ButtonReloadBoardList));
     LabelBoardConnect->setText(text(m_settings.LabelBoardConnect));
@@ -173,6 +189,7 @@ void TFormSettings::FillMonitorList() {
         ComboBoxMonitor->addItem(text(entry));
     }
     ComboBoxMonitor->setCurrentIndex(m_host.workingValues().MonitorIndex);
+    fitComboBox(ComboBoxMonitor);
 }
 
 void TFormSettings::checkConnectRadio(int connectMode) {
@@ -193,6 +210,7 @@ void TFormSettings::FormShow() {
     const shell::WorkingValues &values = m_host.workingValues();
     ComboBoxMonitor->setCurrentIndex(values.MonitorIndex);
     ComboBoxMark->setCurrentIndex(values.MarkColourIndex);
+    fitComboBox(ComboBoxMark);
     PageControl1->setCurrentIndex(0);
     if (!values.BoardAddress.empty()) {
         TEditBoardConnect->setText(text(values.BoardAddress));

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -400,6 +401,31 @@ TEST_F(Windows, TheBoardSearchFillsTheListAndAClickTakesTheAddress) {
     p.dialog.ListBoxBoardList->setCurrentRow(0);
     p.dialog.ListBoxBoardListClick();
     EXPECT_EQ(p.dialog.TEditBoardConnect->text(), "127.0.0.2");
+    p.dialog.close();
+}
+
+// Run by the end-to-end script with a simulated board on R57_E2E_BOARD.
+TEST_F(Windows, TheBoardSearchFindsTheSimulatedBoard) {
+    const char *board = std::getenv("R57_E2E_BOARD");
+    if (board == nullptr) {
+        GTEST_SKIP() << "needs a simulated board (R57_E2E_BOARD)";
+    }
+    Program p(ini());
+    p.start();
+    p.main.values().LastBoardCommandTime = 0;
+    p.dialog.show();
+    p.dialog.ButtonUpdateList->click();
+    QElapsedTimer clock;
+    clock.start();
+    while (p.dialog.searchRunning() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_FALSE(p.dialog.searchRunning());
+    std::vector<std::string> entries;
+    for (int i = 0; i < p.dialog.ListBoxBoardList->count(); ++i) {
+        entries.push_back(p.dialog.ListBoxBoardList->item(i)->text().toStdString());
+    }
+    EXPECT_EQ(entries, std::vector<std::string>{std::string(board) + " (R-57)"});
     p.dialog.close();
 }
 

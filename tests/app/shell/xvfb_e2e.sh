@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# End to end on a real X server: the program starts, shows its main window
+# and the four marks, a second start ends at once, and the settings dialog
+# finds a simulated board. Runs in a network namespace of its own so that the
+# board search's broadcast stays on the loopback interface.
+# Usage: xvfb_e2e.sh R57SOFTWARE BOARDSIM WINDOWS_TESTS [SCREENSHOT_DIR]
+# Exit 77 (skipped) when Xvfb, the X tools or the namespace are missing.
+set -euo pipefail
+program=$1
+boardsim=$2
+windows_tests=$3
+shots=${4:-}
+
+for tool in Xvfb xwininfo xdotool unshare ip; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+if [[ -z "${R57_IN_NETNS:-}" ]]; then
+  if ! unshare -n true 2>/dev/null; then
+    echo "skipped: cannot make a network namespace"
+    exit 77
+  fi
+  R57_IN_NETNS=1 exec unshare -n "$0" "$@"
+fi
+ip link set lo up
+ip route add default dev lo 2>/dev/null || true
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [[ -f $work/app.log ]] && sed 's/^/  app: /' "$work/app.log" | tail -20
+  exit 1
+}
+
+exec 4>"$work/display"
+Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+command -v xsetroot >/dev/null && xsetroot -solid '#6f8296' || true
+
+mkdir -p "$work/data" "$work/runtime" && chmod 700 "$work/runtime"
+export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime BOARDLINK_TRACE=0
+
+"$boardsim" --address 127.0.0.2 >"$work/sim.log" 2>&1 &
+pids+=($!)
+
+"$program" >"$work/app.log" 2>&1 &
+app=$!
+pids+=($app)
+
+windows() { xwininfo -root -tree 2>/dev/null; }
+wait_for() { # pattern count
+  for _ in $(seq 300); do
+    (($(windows | grep -c -- "$1") >= $2)) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Main window 210 x 82 at 5 % from the top-right corner of 1280 x 800.
+wait_for '"DARO R-57 Software": ("r57software" [^)]*)  210x82+1006+40' 1 ||
+  fail "main window not shown at 1006,40"
+# Four marks of 34 x 34, 17 pixels inside the top and bottom edges.
+for place in 0+17 1246+17 1246+749 0+749; do
+  wait_for "\"Marker\".*34x34+$place " 1 || fail "no mark at $place"
+done
+echo "main window and marks shown"
+
+# A second start ends at once with status 0 and leaves the first running.
+status=0
+timeout 20 "$program" >"$work/second.log" 2>&1 || status=$?
+((status == 0)) || fail "second instance ended with $status"
+kill -0 "$app" 2>/dev/null || fail "first instance gone"
+(($(windows | grep -c '210x82+') == 1)) || fail "second instance showed a window"
+echo "second instance ended with 0"
+
+if [[ -n $shots ]]; then
+  mkdir -p "$shots"
+  sleep 0.5
+  import -window root "$work/root.png"
+  convert "$work/root.png" -crop 250x122+986+20 +repage "$shots/main-window.png"
+  convert "$work/root.png" -crop 1280x800+0+0 +repage -resize 50% "$shots/marks.png"
+  convert "$work/root.png" -crop 80x80+1200+0 +repage -scale 400% "$shots/mark-closeup.png"
+fi
+
+# The settings dialog: its board search finds the simulated board.
+xdotool mousemove 1006 40 mousemove $((1006 + 166 + 20)) $((40 + 23 + 20)) click 1
+wait_for '"Setup"' 1 || fail "settings dialog not shown"
+geometry=$(windows | grep '"Setup"' | head -n1 | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -n1)
+size=$(echo "$geometry" | cut -d+ -f1)
+dx=$(echo "$geometry" | cut -d+ -f2)
+dy=$(echo "$geometry" | cut -d+ -f3)
+if [[ -n $shots ]]; then
+  sleep 0.5
+  import -window root "$work/root.png"
+  convert "$work/root.png" -crop "$size"+"$dx"+"$dy" +repage "$shots/settings-capture.png"
+fi
+xdotool key ctrl+Tab
+sleep 0.5
+# The list button of the English layout: 140 x 25 at 279, 267 on the page.
+page=$(("${R57_TAB_BAR_HEIGHT:-28}"))
+xdotool mousemove $((dx + 279 + 70)) $((dy + page + 267 + 12)) click 1
+sleep 4
+if [[ -n $shots ]]; then
+  import -window root "$work/root.png"
+  convert "$work/root.png" -crop "$size"+"$dx"+"$dy" +repage "$shots/settings-network.png"
+fi
+echo "settings dialog searched the boards"
+
+# Red marks: pick the second colour on the first page and press OK.
+xdotool key ctrl+Tab
+sleep 0.3
+xdotool mousemove $((dx + 64 + 72 + 60)) $((dy + page + 252 + 40 + 10)) click 1
+sleep 0.5
+xdotool key Down Return
+sleep 0.3
+if [[ -n $shots ]]; then
+  import -window root "$work/root.png"
+  convert "$work/root.png" -crop "$size"+"$dx"+"$dy" +repage "$shots/settings-capture.png"
+fi
+xdotool mousemove $((dx + 328 + 37)) $((dy + 380 + 8 + 12)) click 1
+sleep 1
+xwininfo -name Setup 2>/dev/null | grep -q 'IsViewable' && fail "settings dialog still shown"
+import -window root "$work/root.png"
+# The top-left mark at (0, 17), 34 wide, ring width 5: its ring two pixels
+# below the top sits at (17, 19); the marks' inside shows the desktop.
+ring=$(convert "$work/root.png" -format '%[pixel:p{17,19}]' info:)
+inside=$(convert "$work/root.png" -format '%[pixel:p{17,34}]' info:)
+desktop=$(convert "$work/root.png" -format '%[pixel:p{640,400}]' info:)
+[[ $ring == "red" || $ring == "srgb(255,0,0)" ]] || fail "mark ring is $ring, not red"
+[[ $inside == "$desktop" ]] || fail "mark inside is $inside, not the desktop ($desktop)"
+echo "marks turned red"
+if [[ -n $shots ]]; then
+  convert "$work/root.png" -resize 50% "$shots/marks-red.png"
+fi
+
+# The dialog's list, read back: the search through the board library finds
+# the simulated board on 127.0.0.2.
+QT_QPA_PLATFORM=offscreen R57_E2E_BOARD=127.0.0.2 \
+  "$windows_tests" --gtest_filter='*SimulatedBoard*' --gtest_also_run_disabled_tests >"$work/list.log" 2>&1 ||
+  { sed 's/^/  test: /' "$work/list.log" | grep -v 'does not support' | tail -20; fail "board list"; }
+grep -q '\[  PASSED  \] 1 test' "$work/list.log" || fail "board list test did not run"
+echo "settings dialog lists the simulated board"
