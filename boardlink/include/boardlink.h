@@ -62,13 +62,15 @@ extern "C" {
  * When the result is > 0: list holds "a.b.c.d;" per answer in arrival order
  * (duplicates kept) with a NUL, and *length its length without the NUL; list
  * needs BOARDLINK_LIST_CAPACITY bytes. When 0 or -3: both untouched.
- * Blocks at least one second. */
+ * Blocks at least one second. When port 6011 is held by a discovery of
+ * another process, binding it is retried for up to 3 s first. */
 BOARDLINK_API int cmdGetBoardList_C(char *list, int *length);
 
 /* Sends the probe to address (UDP port 6010; never as a broadcast) and waits
  * up to 2600 ms for the same text back on UDP port 6011 from that address.
  * Result: 0 the board answered; -1 no answer, or address is not a dotted
- * IPv4 unicast address; -3 no socket could be made. */
+ * IPv4 unicast address; -3 no socket could be made. Port 6011 is waited
+ * for as in cmdGetBoardList_C. */
 BOARDLINK_API int cmdGetBoardExistance_C(const char *address);
 
 /* Asks for the model name (up to 17 characters).

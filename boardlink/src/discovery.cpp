@@ -3,10 +3,13 @@
 #include "deadline.h"
 #include "socket.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 
 namespace r57::boardlink {
 
@@ -19,6 +22,8 @@ constexpr int kListWaitMs = 1000;
 constexpr int kCheckWaitMs = 2600;
 // Bounds listing even when datagrams that are not answers keep coming.
 constexpr int kListLimitMs = 10000;
+// How long another process's discovery may hold port 6011.
+constexpr int kBindRetryMs = 3000;
 
 std::mutex &discoveryMutex() {
     static std::mutex mutex;
@@ -26,14 +31,23 @@ std::mutex &discoveryMutex() {
 }
 
 // The answer socket is bound before the probe leaves, so a quick board is
-// not missed. Returns an invalid socket when port 6011 cannot be bound.
+// not missed. Port 6011 may be held for a moment by a discovery of another
+// process; binding is retried for a while before giving up. Returns an
+// invalid socket when the port stays taken.
 Socket bindAnswerSocket(bool &created) {
     Socket answers = Socket::udp();
     created = answers.valid();
+    if (!created) {
+        return answers;
+    }
     const sockaddr_in local = anyAddress(kAnswerPort);
-    if (!created ||
-        ::bind(answers.fd(), reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
-        answers.close();
+    const Deadline limit(kBindRetryMs);
+    while (::bind(answers.fd(), reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
+        if (socketError() != EADDRINUSE || limit.passed()) {
+            answers.close();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return answers;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -27,18 +28,29 @@ std::string withoutWaitLines(std::string text) {
 
 // Answers every command with the same reply and records the request and the
 // PC's port.
-struct ScriptedBoard {
+class ScriptedBoard {
+public:
     explicit ScriptedBoard(Bytes answer)
         : board([this, answer](BoardConnection &c) {
               std::array<uint8_t, 15> request{};
               if (c.readRequest(request)) {
-                  lastRequest = request;
+                  const std::lock_guard lock(m_mutex);
+                  m_lastRequest = request;
               }
               peerPort = c.peerPort();
               c.send(answer);
           }) {}
-    std::array<uint8_t, 15> lastRequest{};
+    std::array<uint8_t, 15> lastRequest() {
+        const std::lock_guard lock(m_mutex);
+        return m_lastRequest;
+    }
     std::atomic<int> peerPort{0};
+
+private:
+    std::mutex m_mutex;
+    std::array<uint8_t, 15> m_lastRequest{};
+
+public:
     FakeBoard board;
 };
 
@@ -58,7 +70,7 @@ TEST(CommandExchange, StatusRequestReplyAndTrace) {
     ASSERT_EQ(status(fake.board.address(), 0, s, 0x1FE), 0);
     const std::array<uint8_t, 15> expected = {'D', 'A', 'R', 'O', 0,    0, 0,   0,
                                               2,   0,   0,   0,   0x2E, 8, 0xFE};
-    EXPECT_EQ(fake.lastRequest, expected);
+    EXPECT_EQ(fake.lastRequest(), expected);
     EXPECT_EQ(s.state, 1);
     EXPECT_EQ(s.detail, 1);
     EXPECT_EQ(s.flag6, 0);
@@ -82,8 +94,8 @@ TEST(CommandExchange, EveryOperationSendsItsCodeAndDecodesItsFields) {
     const std::string &address = fake.board.address();
     int v[4] = {};
     ASSERT_EQ(cmdGetBoardInfo_C(address.c_str(), 0, 5, &v[0], &v[1], &v[2], &v[3]), 0);
-    EXPECT_EQ(fake.lastRequest[13], 9);
-    EXPECT_EQ(fake.lastRequest[14], 5);
+    EXPECT_EQ(fake.lastRequest()[13], 9);
+    EXPECT_EQ(fake.lastRequest()[14], 5);
     EXPECT_EQ(v[0], 4660);
     EXPECT_EQ(v[1], 2);
     EXPECT_EQ(v[2], 3);
@@ -91,19 +103,19 @@ TEST(CommandExchange, EveryOperationSendsItsCodeAndDecodesItsFields) {
 
     int ack = 0;
     ASSERT_EQ(cmdMakeBoardFeed_C(address.c_str(), 0, 5, &ack), 0);
-    EXPECT_EQ(fake.lastRequest[13], 3);
+    EXPECT_EQ(fake.lastRequest()[13], 3);
     EXPECT_EQ(ack, 6);
     ASSERT_EQ(cmdMakeBoardFeed(address, 0, 5), 0);
-    EXPECT_EQ(fake.lastRequest[13], 3);
+    EXPECT_EQ(fake.lastRequest()[13], 3);
     ASSERT_EQ(cmdMakeBoardCancel_C(address.c_str(), 0, 5), 0);
-    EXPECT_EQ(fake.lastRequest[13], 4);
-    EXPECT_EQ(fake.lastRequest[14], 5);
+    EXPECT_EQ(fake.lastRequest()[13], 4);
+    EXPECT_EQ(fake.lastRequest()[14], 5);
     ASSERT_EQ(cmdMakeBoardShowPassword_C(address.c_str(), 0), 0);
-    EXPECT_EQ(fake.lastRequest[13], 1);
-    EXPECT_EQ(fake.lastRequest[14], 0);
+    EXPECT_EQ(fake.lastRequest()[13], 1);
+    EXPECT_EQ(fake.lastRequest()[14], 0);
     ASSERT_EQ(cmdMakeBoardCancel(address, 0, 5), 0);
     ASSERT_EQ(cmdMakeBoardShowPassword(address, 0), 0);
-    EXPECT_EQ(fake.lastRequest[13], 1);
+    EXPECT_EQ(fake.lastRequest()[13], 1);
 }
 
 TEST(CommandExchange, ShowPasswordTracesTheReplyAsText) {
@@ -126,7 +138,7 @@ TEST(CommandExchange, ModelNameInBothFamilies) {
     char model[BOARDLINK_MODEL_CAPACITY] = "untouched";
     int length = -1;
     ASSERT_EQ(cmdGetBoardType_C(fake.board.address().c_str(), 0, model, &length), 0);
-    EXPECT_EQ(fake.lastRequest[13], 7);
+    EXPECT_EQ(fake.lastRequest()[13], 7);
     EXPECT_STREQ(model, "R-58SW");
     EXPECT_EQ(length, 6);
     std::string text = "untouched";
@@ -227,11 +239,15 @@ TEST(CommandExchange, EveryTruncatedReplyDecodesItsPrefix) {
 
 // A reply in two pieces, the first of 14 bytes, is read whole.
 TEST(CommandExchange, SplitReplyIsReadUntilTheFieldsAreIn) {
-    Bytes answer = reply({8, 0, 0x06, 55});
+    Bytes named = reply({7});
+    const std::string name = "R-57S";
+    std::copy(name.begin(), name.end(), named.begin() + 15);
+    const Bytes answers[2] = {reply({8, 0, 0x06, 55}), named};
+    std::atomic<int> which{0};
     FakeBoard board([&](BoardConnection &c) {
         std::array<uint8_t, 15> request{};
         c.readRequest(request);
-        sendAll(c.fd(), answer, {14, 1, 1}, 250);
+        sendAll(c.fd(), answers[which.load()], {14, 1, 1, 4}, 250);
     });
     Status s;
     ASSERT_EQ(status(board.address(), 0, s), 0);
@@ -239,10 +255,7 @@ TEST(CommandExchange, SplitReplyIsReadUntilTheFieldsAreIn) {
     EXPECT_EQ(s.detail, 1);
     EXPECT_EQ(s.progress, 55);
 
-    Bytes named = reply({7});
-    const std::string name = "R-57S";
-    std::copy(name.begin(), name.end(), named.begin() + 15);
-    answer = named;
+    which = 1; // the name itself arrives in two pieces
     char model[BOARDLINK_MODEL_CAPACITY] = {};
     int length = 0;
     ASSERT_EQ(cmdGetBoardType_C(board.address().c_str(), 0, model, &length), 0);

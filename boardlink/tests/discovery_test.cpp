@@ -76,7 +76,7 @@ public:
         m_thread = std::thread([this] { serve(); });
     }
     ~FakeResponder() {
-        m_thread.join();
+        finish();
         ::close(m_fd);
     }
     FakeResponder(const FakeResponder &) = delete;
@@ -84,7 +84,16 @@ public:
 
     in_addr address() const { return m_address; }
     std::string text() const { return dotted(m_address); }
-    std::string probe() const { return m_probe; }
+    // Waits until the responder has answered (or given up).
+    void finish() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    std::string probe() {
+        finish();
+        return m_probe;
+    }
 
 private:
     void serve() {
@@ -139,6 +148,22 @@ TEST_F(Discovery, AbsentBoardOrWrongAnswersAreMinusOne) {
     EXPECT_EQ(cmdGetBoardExistance_C(mute.text().c_str()), -1);
 }
 
+// Another discovery holding the answer port for a moment only delays this one.
+TEST_F(Discovery, AnswerPortHeldBrieflyElsewhereIsWaitedFor) {
+    const int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(6011);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
+    std::thread release([holder] {
+        std::this_thread::sleep_for(500ms);
+        ::close(holder);
+    });
+    FakeResponder board([](in_addr self, in_addr pc) { sendDatagram(self, pc, kProbe); });
+    EXPECT_EQ(cmdGetBoardExistance_C(board.text().c_str()), 0);
+    release.join();
+}
+
 // Text that does not convert never turns into a broadcast probe.
 TEST_F(Discovery, BadAddressTextFailsThePresenceTest) {
     for (const char *address : {"", "board", "1.2.3", "300.1.1.1", "255.255.255.255", "0.0.0.0",
@@ -181,7 +206,7 @@ TEST_F(Discovery, ListingCollectsAnswersInArrivalOrder) {
     std::string list;
     TraceCapture trace;
     ASSERT_EQ(listFrom(board, list, true), 3);
-    EXPECT_EQ(board.probe(), kProbe);
+    EXPECT_EQ(board.probe(), kProbe); // also waits until `second` is set
     EXPECT_EQ(list, board.text() + ";" + dotted(second) + ";" + board.text() + ";");
     EXPECT_NE(trace.text().find(board.text() + ":equal hoge HELLODARO2011\n"), std::string::npos);
 }
