@@ -5,7 +5,9 @@ namespace r57::image {
 Raster::Raster(int width, int height, Rgb fill)
     : m_width(width > 0 ? width : 0), m_height(height > 0 ? height : 0),
       m_stride(3 * static_cast<std::size_t>(m_width)),
-      m_bytes(m_stride * static_cast<std::size_t>(m_height)) {
+      m_bytes(m_stride * static_cast<std::size_t>(m_height), fill.r) {
+    if (fill.r == fill.g && fill.g == fill.b)
+        return; // a grey (or white, or black) fill is one byte repeated
     for (int y = 0; y < m_height; ++y) {
         std::uint8_t *p = row(y);
         for (int x = 0; x < m_width; ++x, p += 3) {

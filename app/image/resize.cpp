@@ -1,5 +1,7 @@
 #include "resize.h"
 
+#include "image/simd_clones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -76,20 +78,39 @@ Taps makeTaps(int src, int dst) {
     return t;
 }
 
-// Exact 2 x 2 box average; the common case after the warp.
+// One output row of an exact 2 x 2 box average.
+R57_VECTOR_CLONES
+void halveRow(const std::uint8_t *a, const std::uint8_t *b, std::uint8_t *o, int width) {
+    for (int x = 0; x < width; ++x, a += 6, b += 6, o += 3) {
+        o[0] = static_cast<std::uint8_t>((a[0] + a[3] + b[0] + b[3] + 2) >> 2);
+        o[1] = static_cast<std::uint8_t>((a[1] + a[4] + b[1] + b[4] + 2) >> 2);
+        o[2] = static_cast<std::uint8_t>((a[2] + a[5] + b[2] + b[5] + 2) >> 2);
+    }
+}
+
+// The common case after the warp.
 Raster halve(const Raster &src, int width, int height) {
     Raster dst(width, height);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t *a = src.row(2 * y);
-        const std::uint8_t *b = src.row(2 * y + 1);
-        std::uint8_t *o = dst.row(y);
-        for (int x = 0; x < width; ++x, a += 6, b += 6, o += 3) {
-            o[0] = static_cast<std::uint8_t>((a[0] + a[3] + b[0] + b[3] + 2) >> 2);
-            o[1] = static_cast<std::uint8_t>((a[1] + a[4] + b[1] + b[4] + 2) >> 2);
-            o[2] = static_cast<std::uint8_t>((a[2] + a[5] + b[2] + b[5] + 2) >> 2);
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        halveRow(src.row(2 * y), src.row(2 * y + 1), dst.row(y), width);
     return dst;
+}
+
+// acc[i] += w * h[i]
+R57_VECTOR_CLONES
+void accumulate(std::int32_t *acc, const std::int32_t *h, std::int32_t w, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        acc[i] += w * h[i];
+}
+
+// o[i] = clamp(round(acc[i] / 2^shift))
+R57_VECTOR_CLONES
+void finish(const std::int32_t *acc, std::uint8_t *o, std::size_t n) {
+    constexpr int shift = kWeightBits + 8;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::int32_t v = (acc[i] + (1 << (shift - 1))) >> shift;
+        o[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+    }
 }
 
 } // namespace
@@ -110,9 +131,38 @@ Raster resize(const Raster &src, int width, int height) {
     // still need them. Values carry 8 fractional bits.
     std::deque<std::vector<std::int32_t>> cache;
     int cacheFirst = 0;
+    // Growing: at most two taps per pixel, kept as two offsets and weights.
+    bool twoTaps = true;
+    for (int c : tx.count)
+        twoTaps = twoTaps && c <= 2;
+    std::vector<std::int32_t> off0, off1, w0, w1;
+    if (twoTaps) {
+        for (int x = 0; x < width; ++x) {
+            const int k = tx.start[static_cast<std::size_t>(x)];
+            const bool two = tx.count[static_cast<std::size_t>(x)] == 2;
+            off0.push_back(3 * tx.first[static_cast<std::size_t>(x)]);
+            off1.push_back(3 * (tx.first[static_cast<std::size_t>(x)] + (two ? 1 : 0)));
+            w0.push_back(tx.weights[static_cast<std::size_t>(k)]);
+            w1.push_back(two ? tx.weights[static_cast<std::size_t>(k) + 1] : 0);
+        }
+    }
     auto horizontal = [&](int sy, std::vector<std::int32_t> &out) {
         out.resize(rowLen);
         const std::uint8_t *in = src.row(sy);
+        if (twoTaps) {
+            constexpr int shift = kWeightBits - 8;
+            std::int32_t *o = out.data();
+            for (int x = 0; x < width; ++x, o += 3) {
+                const std::uint8_t *a = in + off0[static_cast<std::size_t>(x)];
+                const std::uint8_t *b = in + off1[static_cast<std::size_t>(x)];
+                const std::int32_t wa = w0[static_cast<std::size_t>(x)];
+                const std::int32_t wb = w1[static_cast<std::size_t>(x)];
+                o[0] = (wa * a[0] + wb * b[0] + (1 << (shift - 1))) >> shift;
+                o[1] = (wa * a[1] + wb * b[1] + (1 << (shift - 1))) >> shift;
+                o[2] = (wa * a[2] + wb * b[2] + (1 << (shift - 1))) >> shift;
+            }
+            return;
+        }
         for (int x = 0; x < width; ++x) {
             const std::uint8_t *p = in + 3 * static_cast<std::size_t>(tx.first[x]);
             const int *w = tx.weights.data() + tx.start[x];
@@ -146,18 +196,9 @@ Raster resize(const Raster &src, int width, int height) {
         }
         std::fill(acc.begin(), acc.end(), 0);
         const int *w = ty.weights.data() + ty.start[y];
-        for (int k = 0; k < count; ++k) {
-            const std::int32_t *h = cache[first + k - cacheFirst].data();
-            const std::int32_t wk = w[k];
-            for (std::size_t i = 0; i < rowLen; ++i)
-                acc[i] += wk * h[i];
-        }
-        std::uint8_t *o = dst.row(y);
-        constexpr int shift = kWeightBits + 8;
-        for (std::size_t i = 0; i < rowLen; ++i) {
-            std::int32_t v = (acc[i] + (1 << (shift - 1))) >> shift;
-            o[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-        }
+        for (int k = 0; k < count; ++k)
+            accumulate(acc.data(), cache[first + k - cacheFirst].data(), w[k], rowLen);
+        finish(acc.data(), dst.row(y), rowLen);
     }
     return dst;
 }

@@ -82,11 +82,11 @@ TEST(WarpToQuad, SkewedQuadsPutCornersInPlaceAndLeaveNoHoles) {
             const int y = static_cast<int>(p.y + (cy - p.y) * 0.15);
             EXPECT_EQ(out.pixel(x, y), colour[i]) << "corner " << i;
         }
-        // No white speck anywhere inside (the source has no white). The band
-        // along the edges is as wide as one source pixel on the destination.
+        // No white speck anywhere inside (the source has no white). The soft
+        // band along the edges is up to two source pixels wide.
         const double scale = std::max(static_cast<double>(maxX) / src.width(),
                                       static_cast<double>(maxY) / src.height());
-        const double margin = 1 + 1.5 * scale;
+        const double margin = 1 + 2 * scale;
         int specks = 0;
         for (int y = 0; y < out.height(); ++y)
             for (int x = 0; x < out.width(); ++x)

@@ -1,0 +1,9 @@
+#pragma once
+// Hot pixel loops are compiled twice on x86-64, for the baseline and for
+// AVX2, and the better one is picked when the program starts. Elsewhere the
+// attribute is empty.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
+#define R57_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define R57_VECTOR_CLONES
+#endif
