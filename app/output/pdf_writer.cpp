@@ -1,12 +1,15 @@
 #include "pdf_writer.h"
 
 #include "output/atomic_file.h"
+#include "output/png_encoder.h"
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <hpdf.h>
+#include <hpdf_objects.h>
+#include <hpdf_streams.h>
 
 namespace r57::output {
 
@@ -41,14 +44,56 @@ void PdfErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void *user_dat
     report(*static_cast<ErrorContext *>(user_data), error_no, detail_no);
 }
 
+// The image dictionary's /Filter entry. libharu removes a /Filter it did
+// not make itself, so the entry is written by the dictionary's write hook.
+HPDF_STATUS writeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
+    return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+}
+
+// libharu deflates an image at zlib's default level over the raw pixels,
+// which on a noisy scan takes over a second for 3000 x 2000. The image
+// stream is replaced by the PNG writer's deflate of PNG-filtered rows, which
+// PDF readers undo with /Predictor 15: the same pixels, about as small,
+// several times faster. This reaches into libharu's object layer (its
+// installed headers); where the image object does not look as expected it
+// is left to libharu's own compression.
+bool useFilteredImageStream(HPDF_Image pdfImage, const image::Raster &image) {
+    if (pdfImage->stream == nullptr || pdfImage->write_fn != nullptr ||
+        pdfImage->filter != HPDF_STREAM_FILTER_FLATE_DECODE || pdfImage->filterParams != nullptr) {
+        return true;
+    }
+    std::vector<unsigned char> deflated;
+    if (!deflatePngRows(image, deflated)) {
+        return false;
+    }
+    HPDF_Dict parameters = HPDF_Dict_New(pdfImage->mmgr);
+    if (parameters == nullptr || HPDF_Dict_AddNumber(parameters, "Predictor", 15) != HPDF_OK ||
+        HPDF_Dict_AddNumber(parameters, "Colors", 3) != HPDF_OK ||
+        HPDF_Dict_AddNumber(parameters, "BitsPerComponent", 8) != HPDF_OK ||
+        HPDF_Dict_AddNumber(parameters, "Columns", image.width()) != HPDF_OK ||
+        HPDF_Dict_Add(pdfImage, "DecodeParms", parameters) != HPDF_OK) {
+        return false;
+    }
+    HPDF_MemStream_FreeData(pdfImage->stream);
+    if (HPDF_Stream_Write(pdfImage->stream, deflated.data(),
+                          static_cast<HPDF_UINT>(deflated.size())) != HPDF_OK) {
+        return false;
+    }
+    pdfImage->filter = HPDF_STREAM_FILTER_NONE;
+    pdfImage->write_fn = writeFlateFilter;
+    return true;
+}
+
 struct DocDeleter {
     void operator()(HPDF_Doc doc) const { HPDF_Free(doc); }
 };
 using DocPtr = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocDeleter>;
 
 // Builds the document in memory and copies it into `file`.
-bool buildDocument(const std::vector<HPDF_BYTE> &pixels, int width, int height,
+bool buildDocument(const std::vector<HPDF_BYTE> &pixels, const image::Raster &image,
                    ErrorContext &context, AtomicFile &file) {
+    const int width = image.width();
+    const int height = image.height();
     DocPtr doc(HPDF_New(PdfErrorHandler, &context));
     if (!doc) {
         return false;
@@ -63,7 +108,7 @@ bool buildDocument(const std::vector<HPDF_BYTE> &pixels, int width, int height,
     HPDF_Image pdfImage =
         HPDF_LoadRawImageFromMem(doc.get(), pixels.data(), static_cast<HPDF_UINT>(width),
                                  static_cast<HPDF_UINT>(height), HPDF_CS_DEVICE_RGB, 8);
-    if (pdfImage == nullptr) {
+    if (pdfImage == nullptr || !useFilteredImageStream(pdfImage, image)) {
         return false;
     }
     if (HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_LANDSCAPE) != HPDF_OK) {
@@ -142,7 +187,7 @@ int WritePdfFile(const std::filesystem::path &path, const image::Raster &image,
         report(context, HPDF_FILE_OPEN_ERROR, static_cast<unsigned long>(file.error()));
         return kWriteFailed;
     }
-    if (!buildDocument(pixels, image.width(), image.height(), context, file)) {
+    if (!buildDocument(pixels, image, context, file)) {
         return kWriteFailed;
     }
     if (!file.commit()) {

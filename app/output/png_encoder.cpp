@@ -58,7 +58,7 @@ bool compress(png_structp png, png_infop info, SinkState *state, const image::Ra
 } // namespace
 
 PngSettings defaultPngSettings() {
-    return {PNG_FILTER_UP, 1, Z_DEFAULT_STRATEGY};
+    return {PNG_FILTER_PAETH, 1, Z_RLE};
 }
 
 bool encodePng(const image::Raster &image, ByteSink &sink) {
@@ -83,6 +83,39 @@ bool encodePng(const image::Raster &image, ByteSink &sink, const PngSettings &se
     const bool encoded = compress(png, info, &state, &image, &settings);
     png_destroy_write_struct(&png, &info);
     return encoded && !state.failed;
+}
+
+bool deflatePngRows(const image::Raster &image, std::vector<unsigned char> &out) {
+    struct Collect final : ByteSink {
+        std::vector<unsigned char> bytes;
+        bool write(const void *data, std::size_t size) override {
+            const auto *p = static_cast<const unsigned char *>(data);
+            bytes.insert(bytes.end(), p, p + size);
+            return true;
+        }
+    } png;
+    png.bytes.reserve(image.byteSize() / 2);
+    if (!encodePng(image, png)) {
+        return false;
+    }
+    // Chunks after the 8-byte signature: length, type, data, CRC. The IDAT
+    // chunks' data joined is the zlib stream.
+    out.clear();
+    out.reserve(png.bytes.size());
+    std::size_t at = 8;
+    while (at + 12 <= png.bytes.size()) {
+        const unsigned char *c = png.bytes.data() + at;
+        const std::size_t length = (std::size_t{c[0]} << 24) | (std::size_t{c[1]} << 16) |
+                                   (std::size_t{c[2]} << 8) | std::size_t{c[3]};
+        if (at + 12 + length > png.bytes.size()) {
+            return false;
+        }
+        if (c[4] == 'I' && c[5] == 'D' && c[6] == 'A' && c[7] == 'T') {
+            out.insert(out.end(), c + 8, c + 8 + length);
+        }
+        at += 12 + length;
+    }
+    return !out.empty();
 }
 
 } // namespace r57::output

@@ -5,12 +5,15 @@
 #include "image/raster.h"
 #include "output/byte_sink.h"
 
+#include <vector>
+
 namespace r57::output {
 
-// How rows are filtered and deflated. The defaults suit scanned boards:
-// near-white paper with noise, where one cheap filter and a fast zlib
-// level give nearly the size of libpng's adaptive filtering at level 6 in
-// a fraction of its time.
+// How rows are filtered and deflated. The defaults suit board images: on
+// noisy paper string matching finds almost nothing, so run-length matching
+// after the Paeth filter gives nearly the size of libpng's adaptive filters
+// at level 6 in a tenth of the time, and on whitened paper it still
+// collapses the flat areas to almost nothing.
 struct PngSettings {
     int filter;   // one of libpng's PNG_FILTER_* masks (PNG_ALL_FILTERS for adaptive)
     int level;    // zlib level 0 .. 9
@@ -22,5 +25,10 @@ PngSettings defaultPngSettings();
 // False on an empty image, a codec error or a sink that failed.
 bool encodePng(const image::Raster &image, ByteSink &sink);
 bool encodePng(const image::Raster &image, ByteSink &sink, const PngSettings &settings);
+
+// The PNG's image data alone: one zlib stream of the rows, each led by its
+// filter byte, as a PDF image stream with /FlateDecode and PNG predictors
+// (/Predictor 15) takes it. False where encodePng fails.
+bool deflatePngRows(const image::Raster &image, std::vector<unsigned char> &out);
 
 } // namespace r57::output

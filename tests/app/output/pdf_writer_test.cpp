@@ -40,6 +40,51 @@ std::optional<std::string> inflate(const std::string &compressed) {
     return out;
 }
 
+// Undoes PNG row filters (PDF /Predictor 15) on 3-byte pixels.
+std::optional<std::string> unfilterRows(const std::string &data, int width, int height) {
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    if (data.size() != (rowBytes + 1) * static_cast<std::size_t>(height)) {
+        return std::nullopt;
+    }
+    std::string out(rowBytes * static_cast<std::size_t>(height), '\0');
+    const auto at = [&](std::size_t row, std::size_t i) -> int {
+        return static_cast<unsigned char>(out[row * rowBytes + i]);
+    };
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const int filter = static_cast<unsigned char>(data[y * (rowBytes + 1)]);
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const int raw = static_cast<unsigned char>(data[y * (rowBytes + 1) + 1 + i]);
+            const int a = i >= 3 ? at(y, i - 3) : 0;
+            const int b = y > 0 ? at(y - 1, i) : 0;
+            const int c = i >= 3 && y > 0 ? at(y - 1, i - 3) : 0;
+            int predicted = 0;
+            switch (filter) {
+            case 0:
+                break;
+            case 1:
+                predicted = a;
+                break;
+            case 2:
+                predicted = b;
+                break;
+            case 3:
+                predicted = (a + b) / 2;
+                break;
+            case 4: {
+                const int p = a + b - c;
+                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                break;
+            }
+            default:
+                return std::nullopt;
+            }
+            out[y * rowBytes + i] = static_cast<char>((raw + predicted) & 0xff);
+        }
+    }
+    return out;
+}
+
 // What the tests read back from a produced file: every stream inflated
 // (all are compressed), the image's size and where the page draws it.
 struct ParsedPdf {
@@ -100,7 +145,7 @@ ParsedPdf parsePdf(const std::filesystem::path &file) {
         pdf.streams.push_back(inflated ? *inflated : std::string("<not deflated>"));
         if (inflated && drawCall(*inflated)) {
             pdf.drawn = drawCall(*inflated);
-        } else if (inflated && inflated->size() > 1000) {
+        } else if (inflated && inflated->size() > 500) {
             pdf.imageData = *inflated;
         }
         at = end + 9;
@@ -150,9 +195,18 @@ TEST(PdfWriter, PageIsA4LandscapeAndHoldsThePixels) {
     ASSERT_EQ(WritePdfFile(file, source), kWriteOk);
     const ParsedPdf pdf = parsePdf(file);
     EXPECT_EQ(pdf.mediaBox.substr(0, 8), "0 0 841.");
-    ASSERT_EQ(pdf.imageData.size(), source.byteSize());
-    EXPECT_TRUE(std::equal(pdf.imageData.begin(), pdf.imageData.end(),
-                           reinterpret_cast<const char *>(source.data())));
+    // The image stream holds PNG-filtered rows, declared as such.
+    const std::string text = [&] {
+        const auto raw = test::readBytes(file);
+        return std::string(raw.begin(), raw.end());
+    }();
+    EXPECT_NE(text.find("/Predictor 15"), std::string::npos);
+    EXPECT_NE(text.find("/Columns 64"), std::string::npos);
+    const auto pixels = unfilterRows(pdf.imageData, 64, 40);
+    ASSERT_TRUE(pixels);
+    ASSERT_EQ(pixels->size(), source.byteSize());
+    EXPECT_TRUE(
+        std::equal(pixels->begin(), pixels->end(), reinterpret_cast<const char *>(source.data())));
     EXPECT_EQ(folder.names(), std::set<std::string>{"page.pdf"});
 }
 
