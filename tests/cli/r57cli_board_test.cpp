@@ -1,0 +1,296 @@
+// r57cli against boardsim, end to end over loopback: real processes,
+// sockets, threads and files.
+#include "child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace {
+
+using r57::testing::BackgroundProgram;
+using r57::testing::readFileText;
+using r57::testing::runProgram;
+using r57::testing::RunResult;
+using r57::testing::TempFolder;
+namespace fs = std::filesystem;
+
+// Small scans keep the sanitizer runs quick.
+const std::vector<std::string> kImageOptions{"--scan-size", "640x480", "--seed", "7"};
+
+// One boardsim serving a board on address for the length of a test.
+class SimulatedBoard {
+public:
+    SimulatedBoard(const std::string &address, std::vector<std::string> options) {
+        std::vector<std::string> argv{BOARDSIM_PATH, "--address", address, "--no-broadcast"};
+        if (std::find(options.begin(), options.end(), "--capture-time") == options.end()) {
+            argv.insert(argv.end(), {"--capture-time", "1"});
+        }
+        argv.insert(argv.end(), kImageOptions.begin(), kImageOptions.end());
+        argv.insert(argv.end(), options.begin(), options.end());
+        m_log = m_logs.path() / "boardsim.log";
+        m_program.start(argv, m_log);
+        m_ready = r57::testing::waitForTcp(address, 60000, std::chrono::seconds(30));
+    }
+    ~SimulatedBoard() { stop(); }
+    bool ready() const { return m_ready; }
+    int stop() { return m_program.stop(); }
+    std::string log() const { return readFileText(m_log); }
+
+private:
+    TempFolder m_logs;
+    fs::path m_log;
+    BackgroundProgram m_program;
+    bool m_ready = false;
+};
+
+RunResult cli(std::vector<std::string> args) {
+    args.insert(args.begin(), R57CLI_PATH);
+    return runProgram(args, std::chrono::seconds(120));
+}
+
+std::string expectedImage(const TempFolder &folder) {
+    const fs::path file = folder.path() / "expected.png.ref";
+    std::vector<std::string> argv{BOARDSIM_PATH, "--write-scan", file.string()};
+    argv.insert(argv.end(), kImageOptions.begin(), kImageOptions.end());
+    EXPECT_EQ(runProgram(argv).exitCode, 0);
+    return readFileText(file);
+}
+
+nlohmann::json lastJson(const RunResult &run) {
+    const auto start = run.out.rfind('{');
+    return start == std::string::npos ? nlohmann::json()
+                                      : nlohmann::json::parse(run.out.substr(start));
+}
+
+// The system's message stands on a line of its own (progress lines may come first).
+bool hasLine(const std::string &text, const std::string &line) {
+    return text.rfind(line + "\n", 0) == 0 || text.find("\n" + line + "\n") != std::string::npos;
+}
+
+std::string describe(const RunResult &run) {
+    return "exit " + std::to_string(run.exitCode) + "\nstdout:\n" + run.out + "\nstderr:\n" +
+           run.err;
+}
+
+TEST(R57cliBoard, QueriesReadTheBoardsAnswers) {
+    SimulatedBoard board("127.0.0.111", {"--model", "R-58W", "--info", "10,20,30,40"});
+    ASSERT_TRUE(board.ready()) << board.log();
+
+    const RunResult status = cli({"status", "--board", "127.0.0.111", "--json"});
+    ASSERT_EQ(status.exitCode, 0) << describe(status);
+    EXPECT_EQ(lastJson(status)["state"], 0);
+    EXPECT_EQ(lastJson(status)["progress"], 0);
+
+    const RunResult info = cli({"info", "--board", "127.0.0.111", "--json"});
+    ASSERT_EQ(info.exitCode, 0) << describe(info);
+    EXPECT_EQ(lastJson(info)["value1"], 10);
+    EXPECT_EQ(lastJson(info)["value4"], 40);
+
+    const RunResult model = cli({"model", "--board", "127.0.0.111"});
+    ASSERT_EQ(model.exitCode, 0) << describe(model);
+    EXPECT_EQ(model.out, "R-58W\n");
+    EXPECT_EQ(lastJson(cli({"model", "--board", "127.0.0.111", "--json"}))["variant"], "W");
+
+    // The library's trace stays off unless asked for.
+    EXPECT_EQ(status.out.find("send _res"), std::string::npos);
+    const RunResult traced = cli({"status", "--board", "127.0.0.111", "--trace"});
+    EXPECT_NE(traced.out.find("send _res:15"), std::string::npos) << describe(traced);
+
+    EXPECT_EQ(cli({"show-password", "--board", "127.0.0.111"}).exitCode, 0);
+    EXPECT_EQ(cli({"cancel", "--board", "127.0.0.111"}).exitCode, 0);
+}
+
+TEST(R57cliBoard, FeedWaitsUntilTheBoardIsIdle) {
+    SimulatedBoard board("127.0.0.112", {"--feed-time", "1.5"});
+    ASSERT_TRUE(board.ready()) << board.log();
+    const RunResult feed = cli({"feed", "--board", "127.0.0.112"});
+    EXPECT_EQ(feed.exitCode, 0) << describe(feed);
+    EXPECT_NE(feed.err.find("Sheet-scroll is in progress..."), std::string::npos);
+    const RunResult status = cli({"status", "--board", "127.0.0.112", "--json"});
+    EXPECT_EQ(lastJson(status)["state"], 0) << describe(status);
+}
+
+TEST(R57cliBoard, CaptureWritesExactlyTheImageTheBoardSent) {
+    TempFolder folder;
+    const std::string expected = expectedImage(folder);
+    ASSERT_FALSE(expected.empty());
+    SimulatedBoard board("127.0.0.113", {});
+    ASSERT_TRUE(board.ready()) << board.log();
+
+    const fs::path out = folder.path() / "board.png";
+    const RunResult run =
+        cli({"capture", "--board", "127.0.0.113", "-o", out.string(), "--port", "61113", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run) << board.log();
+    EXPECT_EQ(readFileText(out), expected);
+    EXPECT_EQ(lastJson(run)["bytes"], expected.size());
+    // Progress lines (not a terminal) and nothing left of the temporary file.
+    EXPECT_NE(run.err.find("% Acquiring image is in progress"), std::string::npos) << run.err;
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"board.png", "expected.png.ref"}));
+}
+
+TEST(R57cliBoard, PasswordLockedBoardTakesOnlyItsPassword) {
+    TempFolder folder;
+    SimulatedBoard board("127.0.0.114", {"--password", "42"});
+    ASSERT_TRUE(board.ready()) << board.log();
+    const fs::path out = folder.path() / "locked.png";
+
+    const RunResult status = cli({"status", "--board", "127.0.0.114", "--json"});
+    EXPECT_EQ(lastJson(status)["state"], 2);
+    EXPECT_EQ(lastJson(status)["detail"], 1);
+
+    // No password and no terminal to ask on; then a wrong one.
+    for (const std::vector<std::string> &extra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--password", "7"}}) {
+        std::vector<std::string> args{"capture", "--board", "127.0.0.114", "-o", out.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const RunResult refused = cli(args);
+        EXPECT_EQ(refused.exitCode, 1) << describe(refused);
+        EXPECT_TRUE(hasLine(refused.err, "The password you entered is incorrect")) << refused.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+
+    // 298 travels as its low byte, 42.
+    const RunResult accepted =
+        cli({"capture", "--board", "127.0.0.114", "-o", out.string(), "--password", "298"});
+    EXPECT_EQ(accepted.exitCode, 0) << describe(accepted) << board.log();
+    EXPECT_TRUE(fs::exists(out));
+}
+
+struct FailingBoard {
+    const char *name;
+    std::vector<std::string> options;
+    int exitCode;
+    const char *message; // the system's text, first line of stderr
+    const char *detail;  // part of the second line
+};
+
+class R57cliFailingBoard : public ::testing::TestWithParam<FailingBoard> {};
+
+// Whatever goes wrong, the capture ends with the system's message, a
+// non-zero status, the old output file untouched and no temporary file.
+TEST_P(R57cliFailingBoard, CaptureEndsCleanlyAndKeepsTheOldFile) {
+    const FailingBoard &c = GetParam();
+    TempFolder folder;
+    SimulatedBoard board("127.0.0.115", c.options);
+    ASSERT_TRUE(board.ready()) << board.log();
+    const fs::path out = folder.path() / "capture.png";
+    std::ofstream(out) << "earlier capture";
+
+    const RunResult run = cli({"capture", "--board", "127.0.0.115", "-o", out.string(),
+                               "--image-wait", "2", "--port", "61115"});
+    EXPECT_EQ(run.exitCode, c.exitCode) << describe(run) << board.log();
+    EXPECT_TRUE(hasLine(run.err, c.message)) << describe(run);
+    EXPECT_NE(run.err.find(c.detail), std::string::npos) << describe(run);
+    EXPECT_EQ(readFileText(out), "earlier capture");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"capture.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, R57cliFailingBoard,
+    ::testing::Values(
+        FailingBoard{"refuses", {"--capture-ack", "21"}, 1, "ERROR", "acknowledge 21"},
+        FailingBoard{"never_connects_back", {"--no-connect-back"}, 1, "ERROR", "never sent"},
+        FailingBoard{"aborts_the_stream", {"--abort-stream"}, 1, "ERROR", "incomplete"},
+        FailingBoard{"fails", {"--fail-capture"}, 1, "ERROR", "reported a failure"},
+        FailingBoard{"busy", {"--busy"}, 1, "Glyphboard is busy.", ""},
+        FailingBoard{"stops_answering", {"--silent-after", "4"}, 3, "Connection Error", ""}),
+    [](const auto &test) { return std::string(test.param.name); });
+
+TEST(R57cliBoard, CaptureAfterAnAbandonedOneWorksOnTheSamePort) {
+    TempFolder folder;
+    const fs::path out = folder.path() / "second.png";
+    {
+        SimulatedBoard silent("127.0.0.116", {"--no-connect-back"});
+        ASSERT_TRUE(silent.ready()) << silent.log();
+        const RunResult first = cli({"capture", "--board", "127.0.0.116", "-o", out.string(),
+                                     "--image-wait", "1", "--port", "61116"});
+        ASSERT_EQ(first.exitCode, 1) << describe(first);
+    }
+    SimulatedBoard board("127.0.0.117", {});
+    ASSERT_TRUE(board.ready()) << board.log();
+    const RunResult second =
+        cli({"capture", "--board", "127.0.0.117", "-o", out.string(), "--port", "61116"});
+    EXPECT_EQ(second.exitCode, 0) << describe(second) << board.log();
+    EXPECT_TRUE(fs::exists(out));
+}
+
+TEST(R57cliBoard, BadInputAndMissingBoardsGiveTheSystemsMessages) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char *message;
+    };
+    const std::vector<Case> cases{
+        {{"status", "--board", "127.0.0"}, 2, "Incorrect IP Address"},
+        {{"status", "--board", "w.x.y.z"}, 2, "Incorrect IP Address"},
+        {{"status", "--board", "127.0.0.118", "--port", "65536"}, 2, "Port Error"},
+        {{"capture", "--board", "127.0.0.118", "-o", "/nonexistent-folder/x.png"},
+         3,
+         "Connection Error"},
+        {{"model", "--board", "127.0.0.118"}, 3, "Connection Error"},
+    };
+    for (const Case &c : cases) {
+        const RunResult run = cli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << describe(run);
+        EXPECT_TRUE(hasLine(run.err, c.message)) << describe(run);
+    }
+    // A present board but an output folder that does not exist.
+    SimulatedBoard board("127.0.0.118", {});
+    ASSERT_TRUE(board.ready()) << board.log();
+    const RunResult run =
+        cli({"capture", "--board", "127.0.0.118", "-o", "/nonexistent-folder/x.png"});
+    EXPECT_EQ(run.exitCode, 4) << describe(run);
+    EXPECT_TRUE(hasLine(run.err, "Image file save failed")) << describe(run);
+}
+
+TEST(R57cliBoard, InterruptedCaptureCancelsTheBoardAndWritesNothing) {
+    TempFolder folder;
+    SimulatedBoard board("127.0.0.119", {"--capture-time", "30"});
+    ASSERT_TRUE(board.ready()) << board.log();
+    const fs::path out = folder.path() / "never.png";
+    BackgroundProgram capture;
+    capture.start(
+        {R57CLI_PATH, "capture", "--board", "127.0.0.119", "-o", out.string(), "--port", "61119"},
+        folder.path() / "capture.err");
+    // Wait until the board is scanning, then interrupt as Ctrl-C would.
+    bool scanning = false;
+    for (int i = 0; i < 200 && !scanning; ++i) {
+        scanning = lastJson(cli({"status", "--board", "127.0.0.119", "--json"}))["state"] == 1;
+    }
+    ASSERT_TRUE(scanning) << board.log();
+    EXPECT_EQ(capture.stop(SIGINT, std::chrono::seconds(30)), 5)
+        << readFileText(folder.path() / "capture.err");
+    EXPECT_EQ(lastJson(cli({"status", "--board", "127.0.0.119", "--json"}))["state"], 0);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"capture.err"});
+}
+
+// The board list is a broadcast, which must not leave the machine: the
+// test runs boardsim and r57cli in a network namespace of their own with
+// only the loopback interface, routing broadcasts to it.
+TEST(R57cliBoard, BoardsListsABoardThatAnswersTheBroadcast) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root for a network namespace (unshare -n)";
+    }
+    const std::string script =
+        std::string("ip link set lo up && ip route add 255.255.255.255/32 dev lo src 127.0.0.1 "
+                    "|| exit 0\n"
+                    "echo netns-ready\n") +
+        "'" + BOARDSIM_PATH + "' --address 127.0.0.110 --scan-size 64x64 & sim=$!\n" +
+        "for i in $(seq 300); do (exec 3<>/dev/tcp/127.0.0.110/60000) 2>/dev/null && break; "
+        "sleep 0.1; done\n" +
+        "'" + R57CLI_PATH + "' boards --json; status=$?\n" + "kill $sim; wait $sim\n" +
+        "exit $status\n";
+    const RunResult run = runProgram({"/usr/bin/unshare", "-n", "/bin/bash", "-c", script});
+    if (run.out.find("netns-ready") == std::string::npos) {
+        GTEST_SKIP() << "no network namespace here: " << run.err;
+    }
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(lastJson(run)["boards"], nlohmann::json::array({"127.0.0.110"})) << describe(run);
+}
+
+} // namespace
