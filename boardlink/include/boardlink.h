@@ -114,11 +114,12 @@ BOARDLINK_API int cmdMakeBoardCancel_C(const char *address, int localPort, int p
  * from the local time and copied back (with a NUL) before the reception
  * starts, so fileName needs BOARDLINK_FILE_NAME_CAPACITY bytes.
  * folderCapacity and fileNameCapacity are accepted and not used.
- * Result: -1 when the command connection failed (nothing else happens, *ack
- * untouched); otherwise the reception's result once it has ended: 0 the
- * file is complete, -3 the reception failed or was aborted. Blocks until the
- * board has sent the image and closed, or the reception is aborted: run it
- * on a thread of its own. */
+ * Result: -1 when the command connection failed, or was aborted before it
+ * was made (nothing else happens, *ack untouched); otherwise the
+ * reception's result once it has ended: 0 the file is complete, -3 the
+ * reception failed or was aborted. Blocks until the board has sent the
+ * image and closed, or the reception is aborted: run it on a thread of its
+ * own. */
 BOARDLINK_API int cmdMakeBoardCapture_C(const char *address, int localPort, int password,
                                         const char *folder, int *folderCapacity, char *fileName,
                                         int *fileNameCapacity, int *ack);
