@@ -169,6 +169,10 @@ struct FailingBoard {
     const char *detail;  // part of the second line
 };
 
+void PrintTo(const FailingBoard &board, std::ostream *os) {
+    *os << board.name;
+}
+
 class R57cliFailingBoard : public ::testing::TestWithParam<FailingBoard> {};
 
 // Whatever goes wrong, the capture ends with the system's message, a
