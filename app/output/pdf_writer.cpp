@@ -90,7 +90,8 @@ struct DocDeleter {
 using DocPtr = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocDeleter>;
 
 // Builds the document in memory and copies it into `file`.
-bool buildDocument(const std::vector<HPDF_BYTE> &pixels, const image::Raster &image,
+// `pixels` is released once libharu holds its own copy.
+bool buildDocument(std::vector<HPDF_BYTE> &pixels, const image::Raster &image,
                    ErrorContext &context, AtomicFile &file) {
     const int width = image.width();
     const int height = image.height();
@@ -108,6 +109,7 @@ bool buildDocument(const std::vector<HPDF_BYTE> &pixels, const image::Raster &im
     HPDF_Image pdfImage =
         HPDF_LoadRawImageFromMem(doc.get(), pixels.data(), static_cast<HPDF_UINT>(width),
                                  static_cast<HPDF_UINT>(height), HPDF_CS_DEVICE_RGB, 8);
+    pixels = {};
     if (pdfImage == nullptr || !useFilteredImageStream(pdfImage, image)) {
         return false;
     }

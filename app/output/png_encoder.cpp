@@ -1,6 +1,8 @@
 #include "png_encoder.h"
 
 #include <csetjmp>
+#include <cstring>
+#include <utility>
 
 #include <png.h>
 #include <zlib.h>
@@ -99,22 +101,26 @@ bool deflatePngRows(const image::Raster &image, std::vector<unsigned char> &out)
         return false;
     }
     // Chunks after the 8-byte signature: length, type, data, CRC. The IDAT
-    // chunks' data joined is the zlib stream.
-    out.clear();
-    out.reserve(png.bytes.size());
+    // chunks' data joined is the zlib stream; it is moved to the front in
+    // place.
+    std::vector<unsigned char> &bytes = png.bytes;
     std::size_t at = 8;
-    while (at + 12 <= png.bytes.size()) {
-        const unsigned char *c = png.bytes.data() + at;
+    std::size_t kept = 0;
+    while (at + 12 <= bytes.size()) {
+        const unsigned char *c = bytes.data() + at;
         const std::size_t length = (std::size_t{c[0]} << 24) | (std::size_t{c[1]} << 16) |
                                    (std::size_t{c[2]} << 8) | std::size_t{c[3]};
-        if (at + 12 + length > png.bytes.size()) {
+        if (at + 12 + length > bytes.size()) {
             return false;
         }
         if (c[4] == 'I' && c[5] == 'D' && c[6] == 'A' && c[7] == 'T') {
-            out.insert(out.end(), c + 8, c + 8 + length);
+            std::memmove(bytes.data() + kept, c + 8, length);
+            kept += length;
         }
         at += 12 + length;
     }
+    bytes.resize(kept);
+    out = std::move(bytes);
     return !out.empty();
 }
 
