@@ -217,6 +217,9 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &te
     }
     switch (checkReceivedImage(temporary.path())) {
     case ReceivedImage::Missing:
+        // The reception ended without a connection; the board may still be
+        // about to send.
+        cancelOnBoard(session);
         return out.fail(ExitCode::Failure, texts.MsgErrorOTHER, "no image arrived");
     case ReceivedImage::Truncated:
         return out.fail(ExitCode::Failure, texts.MsgErrorOTHER, "the image arrived incomplete");

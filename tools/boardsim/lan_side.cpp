@@ -114,6 +114,10 @@ std::string LanSide::start() {
 }
 
 void LanSide::stop() {
+    if (m_stopped) {
+        return;
+    }
+    m_stopped = true;
     m_state.shutdown();
     if (m_wake.valid()) {
         const std::uint64_t one = 1;

@@ -58,6 +58,7 @@ private:
     std::list<Connection> m_connections;
     std::thread m_thread;
     std::atomic<bool> m_failed{false};
+    bool m_stopped = false; // main thread only
 };
 
 } // namespace r57::boardsim

@@ -293,8 +293,9 @@ int main(int argc, char **argv) {
     }
     auto sharedImage = std::make_shared<const std::vector<std::uint8_t>>(std::move(*image));
 
-    std::vector<std::unique_ptr<BoardSide>> sides;
+    // Boards before the sides that serve them: the sides go first.
     std::unique_ptr<BoardState> lanBoard;
+    std::vector<std::unique_ptr<BoardSide>> sides;
     if (!o.address.empty()) {
         LanSettings settings;
         if (!parseIpv4(o.address, settings.address)) {
