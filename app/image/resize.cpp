@@ -103,6 +103,17 @@ void accumulate(std::int32_t *acc, const std::int32_t *h, std::int32_t w, std::s
         acc[i] += w * h[i];
 }
 
+// o[i] = clamp(round((wa a[i] + wb b[i]) / 2^shift)): two taps in one pass.
+R57_VECTOR_CLONES
+void blendTwo(const std::int32_t *a, std::int32_t wa, const std::int32_t *b, std::int32_t wb,
+              std::uint8_t *o, std::size_t n) {
+    constexpr int shift = kWeightBits + 8;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::int32_t v = (wa * a[i] + wb * b[i] + (1 << (shift - 1))) >> shift;
+        o[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+    }
+}
+
 // o[i] = clamp(round(acc[i] / 2^shift))
 R57_VECTOR_CLONES
 void finish(const std::int32_t *acc, std::uint8_t *o, std::size_t n) {
@@ -194,8 +205,14 @@ Raster resize(const Raster &src, int width, int height) {
             cache.emplace_back();
             horizontal(cacheFirst + static_cast<int>(cache.size()) - 1, cache.back());
         }
-        std::fill(acc.begin(), acc.end(), 0);
         const int *w = ty.weights.data() + ty.start[y];
+        if (count <= 2) {
+            const std::int32_t *a = cache[first - cacheFirst].data();
+            const std::int32_t *b = count == 2 ? cache[first + 1 - cacheFirst].data() : a;
+            blendTwo(a, w[0], b, count == 2 ? w[1] : 0, dst.row(y), rowLen);
+            continue;
+        }
+        std::fill(acc.begin(), acc.end(), 0);
         for (int k = 0; k < count; ++k)
             accumulate(acc.data(), cache[first + k - cacheFirst].data(), w[k], rowLen);
         finish(acc.data(), dst.row(y), rowLen);

@@ -34,12 +34,24 @@ struct IntStepper {
     int q = 0, r = 0;
 };
 
+// A working pixel: R, G, B in the low three bytes; the top byte is 0 once
+// the mapping wrote the pixel, 0xff before (so a blank band is one memset:
+// white and unwritten).
+using Cell = std::uint32_t;
+constexpr Cell kUnwritten = 0xff000000u;
+
+inline Cell cell(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return r | (static_cast<Cell>(g) << 8) | (static_cast<Cell>(b) << 16);
+}
+inline bool written(Cell c) {
+    return (c & kUnwritten) == 0;
+}
+
 // Writes into a band of the working image: buffer row 0 holds working row
 // `top`; only rows y0 .. y1 - 1 (those of the band inside the image) are
 // written.
 struct BandWriter {
-    std::uint8_t *pixels;
-    std::uint8_t *marks;
+    Cell *cells;
     std::size_t ws;
     int width; // of the working image
     long long top, y0, y1;
@@ -50,18 +62,12 @@ struct BandWriter {
 
     // A pixel and the one below it, each only where it falls in the band
     // and inside the working image.
-    void putChecked(long long x, long long y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    void putChecked(long long x, long long y, Cell c) {
         if (x < 0 || x >= width)
             return;
-        for (long long yy = y; yy <= y + 1; ++yy) {
-            if (yy < y0 || yy >= y1)
-                continue;
-            const std::size_t i = index(x, yy);
-            pixels[3 * i] = r;
-            pixels[3 * i + 1] = g;
-            pixels[3 * i + 2] = b;
-            marks[i] = 1;
-        }
+        for (long long yy = y; yy <= y + 1; ++yy)
+            if (yy >= y0 && yy < y1)
+                cells[index(x, yy)] = c;
     }
 
     // One source row: each pixel goes to (x, y) and (x, y + 1); a one-pixel
@@ -72,108 +78,101 @@ struct BandWriter {
         const long long endX = lx + dx * (count - 1) / count;
         const bool fast =
             std::min(lx, endX) >= 0 && std::max(lx, endX) < width && yMin >= y0 && yMax < y1;
-        std::uint8_t pr = s[0], pg = s[1], pb = s[2];
+        Cell prev = cell(s[0], s[1], s[2]);
         long long px = lx, py = ly;
         if (fast) {
-            auto put = [&](long long x, long long y, std::uint8_t r, std::uint8_t g,
-                           std::uint8_t b) {
-                const std::size_t i = index(x, y);
-                std::uint8_t *q = pixels + 3 * i;
-                q[0] = r;
-                q[1] = g;
-                q[2] = b;
-                q[3 * ws] = r;
-                q[3 * ws + 1] = g;
-                q[3 * ws + 2] = b;
-                marks[i] = 1;
-                marks[i + ws] = 1;
+            auto put = [&](long long x, long long y, Cell c) {
+                Cell *q = cells + index(x, y);
+                q[0] = c;
+                q[ws] = c;
             };
-            put(px, py, pr, pg, pb);
+            put(px, py, prev);
             for (int i = 1; i < count; ++i) {
                 s += 3;
                 sx.next();
                 sy.next();
                 const long long x = lx + sx.q, y = ly + sy.q;
-                const std::uint8_t r = s[0], g = s[1], b = s[2];
+                const Cell c = cell(s[0], s[1], s[2]);
                 if (px + 1 < x)
-                    put(px + 1, py, pr, pg, pb);
-                put(x, y, r, g, b);
+                    put(px + 1, py, prev);
+                put(x, y, c);
                 px = x;
                 py = y;
-                pr = r;
-                pg = g;
-                pb = b;
+                prev = c;
             }
             return;
         }
-        putChecked(px, py, pr, pg, pb);
+        putChecked(px, py, prev);
         for (int i = 1; i < count; ++i) {
             s += 3;
             sx.next();
             sy.next();
             const long long x = lx + sx.q, y = ly + sy.q;
-            const std::uint8_t r = s[0], g = s[1], b = s[2];
+            const Cell c = cell(s[0], s[1], s[2]);
             if (px + 1 < x)
-                putChecked(px + 1, py, pr, pg, pb);
-            putChecked(x, y, r, g, b);
+                putChecked(px + 1, py, prev);
+            putChecked(x, y, c);
             px = x;
             py = y;
-            pr = r;
-            pg = g;
-            pb = b;
+            prev = c;
         }
     }
 };
 
-// Fills each unwritten pixel of buffer rows 1 .. rows that has written
-// pixels on both sides, left and right or above and below, with the colour
-// of such a neighbour. Buffer rows 0 and rows + 1 are context only.
-void fillIsolatedHoles(std::uint8_t *pixels, const std::uint8_t *marks, int w, int rows) {
+// Fills each unwritten cell of buffer rows 1 .. rows that has written cells
+// on both sides, left and right or above and below, with the colour of such
+// a neighbour (and leaves it marked unwritten, so that only the mapping's
+// own writes count as neighbours). Rows 0 and rows + 1 are context only.
+void fillIsolatedHoles(Cell *cells, int w, int rows) {
     const std::size_t ws = static_cast<std::size_t>(w);
-    constexpr std::uint64_t kAllWritten = 0x0101010101010101ull;
+    constexpr int kBlock = 16;
     for (int y = 1; y <= rows; ++y) {
-        const std::uint8_t *m = marks + ws * static_cast<std::size_t>(y);
-        const std::uint8_t *up = m - ws;
-        const std::uint8_t *down = m + ws;
-        std::uint8_t *row = pixels + 3 * ws * static_cast<std::size_t>(y);
+        Cell *row = cells + ws * static_cast<std::size_t>(y);
+        const Cell *up = row - ws;
+        const Cell *down = row + ws;
         int x = 0;
         while (x < w) {
-            if (x + 8 <= w) {
-                std::uint64_t word;
-                std::memcpy(&word, m + x, 8);
-                if (word == kAllWritten) {
-                    x += 8;
+            if (x + kBlock <= w) {
+                Cell any = 0;
+                for (int k = 0; k < kBlock; ++k)
+                    any |= row[x + k];
+                if (written(any)) { // the whole block was written
+                    x += kBlock;
                     continue;
                 }
             }
-            if (!m[x]) {
-                const std::uint8_t *from = nullptr;
-                if (x > 0 && x + 1 < w && m[x - 1] && m[x + 1])
-                    from = row + 3 * static_cast<std::size_t>(x - 1);
-                else if (up[x] && down[x])
-                    from = row - 3 * ws + 3 * static_cast<std::size_t>(x);
-                if (from)
-                    std::memcpy(row + 3 * static_cast<std::size_t>(x), from, 3);
+            const int end = std::min(w, x + kBlock);
+            for (; x < end; ++x) {
+                if (written(row[x]))
+                    continue;
+                if (x > 0 && x + 1 < w && written(row[x - 1]) && written(row[x + 1]))
+                    row[x] = row[x - 1] | kUnwritten;
+                else if (written(up[x]) && written(down[x]))
+                    row[x] = up[x] | kUnwritten;
             }
-            ++x;
         }
     }
 }
 
-// One output row of a 2 x 2 box average of rows a and b.
+// One output row of a 2 x 2 box average of working rows a and b.
 R57_VECTOR_CLONES
-void halveRow(const std::uint8_t *a, const std::uint8_t *b, std::uint8_t *o, int width) {
+void halveRow(const Cell *__restrict a, const Cell *__restrict b, std::uint8_t *__restrict o,
+              int width) {
     const int pairs = width / 2;
-    for (int x = 0; x < pairs; ++x, a += 6, b += 6, o += 3) {
-        o[0] = static_cast<std::uint8_t>((a[0] + a[3] + b[0] + b[3] + 2) >> 2);
-        o[1] = static_cast<std::uint8_t>((a[1] + a[4] + b[1] + b[4] + 2) >> 2);
-        o[2] = static_cast<std::uint8_t>((a[2] + a[5] + b[2] + b[5] + 2) >> 2);
+    for (int x = 0; x < pairs; ++x, a += 2, b += 2, o += 3) {
+        for (int ch = 0; ch < 3; ++ch) {
+            const int sh = 8 * ch;
+            const Cell sum = ((a[0] >> sh) & 255) + ((a[1] >> sh) & 255) + ((b[0] >> sh) & 255) +
+                             ((b[1] >> sh) & 255) + 2;
+            o[ch] = static_cast<std::uint8_t>(sum >> 2);
+        }
     }
-    if (width % 2) {
-        o[0] = static_cast<std::uint8_t>((a[0] + b[0] + 1) >> 1);
-        o[1] = static_cast<std::uint8_t>((a[1] + b[1] + 1) >> 1);
-        o[2] = static_cast<std::uint8_t>((a[2] + b[2] + 1) >> 1);
-    }
+    if (width % 2)
+        for (int ch = 0; ch < 3; ++ch) {
+            const int sh = 8 * ch;
+            o[ch] =
+                static_cast<std::uint8_t>((((a[0] >> sh) & 255) + ((b[0] >> sh) & 255) + 1) >> 1);
+        }
 }
 
 } // namespace
@@ -243,20 +242,17 @@ Raster WarpToQuad(const Raster &src, const std::array<Point, 4> &quad,
     // buffer has one row of context (for the hole filling) and a margin, so
     // that a skewed source row that crosses the band's edge is still written
     // without per-pixel clipping.
-    constexpr int kBand = 64;
+    constexpr int kBand = 128;
     constexpr int kMargin = 32;
     const int bufRows = kMargin + 1 + kBand + 1 + kMargin;
-    std::vector<std::uint8_t> pixels(3 * ws * static_cast<std::size_t>(bufRows));
-    std::vector<std::uint8_t> marks(ws * static_cast<std::size_t>(bufRows));
+    std::vector<Cell> cells(ws * static_cast<std::size_t>(bufRows));
     Raster half((DW + 1) / 2, (DH + 1) / 2);
     const int progressRows = H / 10 + 1;
     int progressDone = 0;
     for (int top = 0; top < DH; top += kBand) {
         const long long bufTop = static_cast<long long>(top) - 1 - kMargin;
-        std::memset(pixels.data(), 255, pixels.size());
-        std::memset(marks.data(), 0, marks.size());
-        BandWriter band{pixels.data(),
-                        marks.data(),
+        std::memset(cells.data(), 0xff, cells.size() * sizeof(Cell));
+        BandWriter band{cells.data(),
                         ws,
                         DW,
                         bufTop,
@@ -270,11 +266,10 @@ Raster WarpToQuad(const Raster &src, const std::array<Point, 4> &quad,
         }
         const int inner = std::min(kBand, DH - top);
         const std::size_t first = ws * static_cast<std::size_t>(kMargin); // the upper context row
-        fillIsolatedHoles(pixels.data() + 3 * first, marks.data() + first, DW, inner);
+        fillIsolatedHoles(cells.data() + first, DW, inner);
         for (int r = 0; r < inner; r += 2) {
-            const std::uint8_t *a =
-                pixels.data() + 3 * (first + ws * static_cast<std::size_t>(1 + r));
-            const std::uint8_t *b = r + 1 < inner ? a + 3 * ws : a;
+            const Cell *a = cells.data() + first + ws * static_cast<std::size_t>(1 + r);
+            const Cell *b = r + 1 < inner ? a + ws : a;
             halveRow(a, b, half.row((top + r) / 2), DW);
         }
         // Progress in tenths of the source rows mapped so far.
@@ -285,8 +280,7 @@ Raster WarpToQuad(const Raster &src, const std::array<Point, 4> &quad,
                 progress();
         }
     }
-    std::vector<std::uint8_t>().swap(pixels);
-    std::vector<std::uint8_t>().swap(marks);
+    std::vector<Cell>().swap(cells);
     return resize(half, static_cast<int>(unscaledW), static_cast<int>(unscaledH));
 }
 

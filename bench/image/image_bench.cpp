@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <malloc.h>
 #include <vector>
@@ -20,6 +21,11 @@
 
 namespace r57::image::bench {
 namespace {
+
+// Under a shared machine's load the fastest repetition is the steadiest figure.
+double kMin(const std::vector<double> &v) {
+    return *std::min_element(v.begin(), v.end());
+}
 
 const Raster &board() {
     static const Raster b = boardScene();
@@ -44,7 +50,7 @@ void BM_Memcpy(benchmark::State &state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.byteSize()));
 }
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
 
 void BM_Detect(benchmark::State &state) {
     const int colourClass = static_cast<int>(state.range(0));
@@ -56,7 +62,7 @@ void BM_Detect(benchmark::State &state) {
         state.SkipWithError("no marks found");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board().byteSize()));
 }
-BENCHMARK(BM_Detect)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Detect)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
 
 void BM_WarpToQuad(benchmark::State &state) {
     for (auto _ : state) {
@@ -64,7 +70,7 @@ void BM_WarpToQuad(benchmark::State &state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_WarpToQuad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarpToQuad)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
 
 void BM_SmoothProjection(benchmark::State &state) {
     const Raster src = resize(screenshot(), 2000, 1400);
@@ -76,7 +82,7 @@ void BM_SmoothProjection(benchmark::State &state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_SmoothProjection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmoothProjection)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
 
 #ifdef R57_BENCH_OPENCV
 cv::Mat asMat(const Raster &r) {
@@ -101,7 +107,7 @@ void BM_OpenCvDetectPipeline(benchmark::State &state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board().byteSize()));
 }
-BENCHMARK(BM_OpenCvDetectPipeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvDetectPipeline)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
 
 void BM_OpenCvWarpPerspective(benchmark::State &state) {
     cv::setNumThreads(1);
@@ -119,7 +125,7 @@ void BM_OpenCvWarpPerspective(benchmark::State &state) {
         benchmark::DoNotOptimize(out.data);
     }
 }
-BENCHMARK(BM_OpenCvWarpPerspective)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvWarpPerspective)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
 
 void BM_OpenCvFilter2D(benchmark::State &state) {
     cv::setNumThreads(1);
@@ -132,7 +138,7 @@ void BM_OpenCvFilter2D(benchmark::State &state) {
         benchmark::DoNotOptimize(out.data);
     }
 }
-BENCHMARK(BM_OpenCvFilter2D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvFilter2D)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
 #endif
 
 } // namespace
