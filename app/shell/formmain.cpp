@@ -402,16 +402,16 @@ void TFormMain::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 bool TFormMain::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == LabelTitle || watched == LabelVerTitle || watched == LabelDevice) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
+    const bool label = watched == LabelTitle || watched == LabelVerTitle || watched == LabelDevice;
+    if (label) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
-                startDrag(mouse->globalPosition());
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+                startDrag(static_cast<QMouseEvent *>(event)->globalPosition());
             }
             return true;
         case QEvent::MouseMove:
-            mouseMoveEvent(mouse);
+            mouseMoveEvent(static_cast<QMouseEvent *>(event));
             return true;
         case QEvent::MouseButtonRelease:
             m_dragActive = false;

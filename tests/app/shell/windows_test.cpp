@@ -21,9 +21,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -404,29 +404,16 @@ TEST_F(Windows, TheBoardSearchFillsTheListAndAClickTakesTheAddress) {
     p.dialog.close();
 }
 
-// Run by the end-to-end script with a simulated board on R57_E2E_BOARD.
-TEST_F(Windows, TheBoardSearchFindsTheSimulatedBoard) {
-    const char *board = std::getenv("R57_E2E_BOARD");
-    if (board == nullptr) {
-        GTEST_SKIP() << "needs a simulated board (R57_E2E_BOARD)";
-    }
+TEST_F(Windows, WaitingKeepsTheWindowsAlive) {
     Program p(ini());
-    p.start();
-    p.main.values().LastBoardCommandTime = 0;
-    p.dialog.show();
-    p.dialog.ButtonUpdateList->click();
-    QElapsedTimer clock;
-    clock.start();
-    while (p.dialog.searchRunning() && clock.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    ASSERT_FALSE(p.dialog.searchRunning());
-    std::vector<std::string> entries;
-    for (int i = 0; i < p.dialog.ListBoxBoardList->count(); ++i) {
-        entries.push_back(p.dialog.ListBoxBoardList->item(i)->text().toStdString());
-    }
-    EXPECT_EQ(entries, std::vector<std::string>{std::string(board) + " (R-57)"});
-    p.dialog.close();
+    bool queued = false;
+    bool timer = false;
+    QMetaObject::invokeMethod(
+        &p.main, [&] { queued = true; }, Qt::QueuedConnection);
+    QTimer::singleShot(0, &p.main, [&] { timer = true; });
+    p.main.WaitWithMessages(0); // a zero wait still processes the pending events once
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(timer);
 }
 
 TEST_F(Windows, TheListButtonFitsTheLanguage) {

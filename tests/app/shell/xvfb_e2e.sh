@@ -3,12 +3,13 @@
 # and the four marks, a second start ends at once, and the settings dialog
 # finds a simulated board. Runs in a network namespace of its own so that the
 # board search's broadcast stays on the loopback interface.
-# Usage: xvfb_e2e.sh R57SOFTWARE BOARDSIM WINDOWS_TESTS [SCREENSHOT_DIR]
+# Usage: xvfb_e2e.sh R57SOFTWARE BOARDSIM BOARD_SEARCH_E2E [SCREENSHOT_DIR]
+# (SCREENSHOT_DIR: where to write the pictures of docs/screenshots)
 # Exit 77 (skipped) when Xvfb, the X tools or the namespace are missing.
 set -euo pipefail
 program=$1
 boardsim=$2
-windows_tests=$3
+board_search_test=$3
 shots=${4:-}
 
 for tool in Xvfb xwininfo xdotool unshare ip; do
@@ -146,7 +147,7 @@ fi
 # The dialog's list, read back: the search through the board library finds
 # the simulated board on 127.0.0.2.
 QT_QPA_PLATFORM=offscreen R57_E2E_BOARD=127.0.0.2 \
-  "$windows_tests" --gtest_filter='*SimulatedBoard*' --gtest_also_run_disabled_tests >"$work/list.log" 2>&1 ||
+  "$board_search_test" >"$work/list.log" 2>&1 ||
   { sed 's/^/  test: /' "$work/list.log" | grep -v 'does not support' | tail -20; fail "board list"; }
 grep -q '\[  PASSED  \] 1 test' "$work/list.log" || fail "board list test did not run"
 echo "settings dialog lists the simulated board"

@@ -1,0 +1,53 @@
+// The settings dialog's board search through the real board library, against
+// the simulated board that xvfb_e2e.sh starts on R57_E2E_BOARD (in a network
+// namespace of its own). Not registered with CTest by itself.
+#include "qt_app.h"
+
+#include "config/ui/formsettings.h"
+#include "image/ui/frmimg.h"
+#include "shell/formmain.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(BoardSearchE2E, TheSettingsDialogListsTheSimulatedBoard) {
+    const char *board = std::getenv("R57_E2E_BOARD");
+    ASSERT_NE(board, nullptr) << "set R57_E2E_BOARD to the simulated board's address";
+    testApp();
+    r57::config::IniSettings settings;
+    r57::shell::TFormMain main(settings, std::filesystem::temp_directory_path() / "r57-e2e-absent" /
+                                             "R57Software.ini");
+    r57::config::TFormSettings dialog(main, settings);
+    r57::image::TfrmImg image;
+    main.setPeers({&dialog, nullptr, nullptr, nullptr, &image});
+    main.show();
+    QCoreApplication::processEvents();
+
+    main.values().LastBoardCommandTime = 0;
+    dialog.show();
+    dialog.ButtonUpdateList->click();
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog.searchRunning() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_FALSE(dialog.searchRunning());
+    std::vector<std::string> entries;
+    for (int i = 0; i < dialog.ListBoxBoardList->count(); ++i) {
+        entries.push_back(dialog.ListBoxBoardList->item(i)->text().toStdString());
+    }
+    EXPECT_EQ(entries, std::vector<std::string>{std::string(board) + " (R-57)"});
+    dialog.close();
+}
+
+} // namespace

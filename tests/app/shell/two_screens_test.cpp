@@ -1,0 +1,87 @@
+// The program on two screens, a 1920 x 1080 primary and a 1024 x 768
+// projector to its right (offscreen platform configured by two_screens.json).
+#include "qt_app.h"
+
+#include "config/ui/formsettings.h"
+#include "image/ui/frmimg.h"
+#include "image/ui/frmmakermanager.h"
+#include "shell/formmain.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QScreen>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TwoScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testApp();
+        if (QGuiApplication::screens().size() != 2) {
+            GTEST_SKIP() << "the offscreen platform did not take the two-screen configuration";
+        }
+    }
+};
+
+TEST_F(TwoScreens, MainWindowAndMarksFollowTheirScreens) {
+    const fs::path ini = fs::temp_directory_path() / "r57-two-screens-absent" / "R57Software.ini";
+    r57::config::IniSettings settings;
+    r57::shell::TFormMain main(settings, ini);
+    r57::config::TFormSettings dialog(main, settings);
+    r57::image::TfrmMakerManager markers(main.values().MonitorIndex,
+                                         main.values().ProjectorMonitor);
+    r57::image::TfrmImg image;
+    main.setPeers({&dialog, nullptr, &markers, nullptr, &image});
+
+    EXPECT_EQ(main.pos(), QPoint(1614, 54));
+    main.show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!main.Timer4().isActive() && clock.elapsed() < 30000) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(main.Timer4().isActive());
+
+    // The monitor table and the list, in the screens' order.
+    const r57::image::MonitorTable &table = image.monitorTable();
+    EXPECT_EQ(table.count, 2);
+    EXPECT_EQ(table.entries[1].deviceName, "DISPLAY2");
+    EXPECT_EQ(table.entries[1].left, 1920);
+    EXPECT_EQ(table.entries[1].right, 2944);
+    EXPECT_EQ(table.entries[1].bottom, 768);
+    ASSERT_EQ(dialog.ComboBoxMonitor->count(), 2);
+    EXPECT_EQ(dialog.ComboBoxMonitor->itemText(1), "Display 2");
+
+    // The marks start on the first monitor: 51 wide, 23 inside the edges.
+    EXPECT_EQ(markers.marker(0)->geometry(), QRect(0, 23, 51, 51));
+    EXPECT_EQ(markers.marker(2)->geometry(), QRect(1920 - 51, 1080 - 51 - 23, 51, 51));
+
+    // Green marks on the projector: 27 wide, ring 4, 16 inside the edges.
+    dialog.show();
+    dialog.ComboBoxMonitor->setCurrentIndex(1);
+    dialog.ComboBoxMark->setCurrentIndex(2);
+    dialog.BitBtnSetOK->click();
+    EXPECT_EQ(main.values().MonitorIndex, 1);
+    const QRect expected[4] = {QRect(1920, 16, 27, 27), QRect(2944 - 27, 16, 27, 27),
+                               QRect(2944 - 27, 768 - 27 - 16, 27, 27),
+                               QRect(1920, 768 - 27 - 16, 27, 27)};
+    for (int corner = 0; corner < 4; ++corner) {
+        const r57::image::TfrmMarker *m = markers.marker(corner);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->isVisible());
+        EXPECT_EQ(m->geometry(), expected[corner]) << corner;
+        EXPECT_EQ(m->ringImage().pixelColor(13, 2), QColor(0, 255, 0));
+        EXPECT_EQ(m->ringImage().pixelColor(13, 0), QColor(0, 0, 0));
+    }
+    EXPECT_EQ(main.values().ProjectorMonitor.left, 1920);
+    EXPECT_EQ(main.values().ProjectorMonitor.width, 1024);
+}
+
+} // namespace
