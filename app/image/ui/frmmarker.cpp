@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QRegion>
 
-#include <cmath>
-
 namespace r57::image {
 
 TfrmMarker::TfrmMarker()
@@ -21,13 +19,6 @@ TfrmMarker::TfrmMarker()
 
 void TfrmMarker::setRing(int d, int k, Rgb colour) {
     m_ring = toQImage(renderMarkerRing(d, k, colour));
-    const int scale = std::max(1, static_cast<int>(std::ceil(devicePixelRatioF())));
-    if (scale == 1) {
-        m_paintImage = m_ring;
-    } else {
-        m_paintImage = toQImage(renderMarkerRing(d, k, colour, scale));
-        m_paintImage.setDevicePixelRatio(scale);
-    }
     setFixedSize(d, d);
     if (m_ring.isNull()) {
         clearMask();
@@ -55,8 +46,12 @@ void TfrmMarker::setRing(int d, int k, Rgb colour) {
 }
 
 void TfrmMarker::paintEvent(QPaintEvent *) {
+    // The ring is drawn at one pixel per window pixel, as the mask is cut;
+    // on a dense screen each pixel becomes a block, never a blend with the
+    // key colour.
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), m_paintImage);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(rect(), m_ring);
 }
 
 void TfrmMarker::showEvent(QShowEvent *event) {

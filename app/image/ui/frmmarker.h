@@ -24,7 +24,6 @@ protected:
 
 private:
     QImage m_ring;
-    QImage m_paintImage; // the same ring at the screen's pixel density
 };
 
 } // namespace r57::image

@@ -12,7 +12,7 @@ inline constexpr Rgb MarkerKeyColour{255, 255, 0};
 // White outline for a black mark, black for every other colour.
 Rgb markerOutlineColour(Rgb markColour);
 
-// A d x d picture; scale > 1 draws the same ring at that many pixels per unit.
-Raster renderMarkerRing(int d, int k, Rgb markColour, int scale = 1);
+// A d x d picture.
+Raster renderMarkerRing(int d, int k, Rgb markColour);
 
 } // namespace r57::image
