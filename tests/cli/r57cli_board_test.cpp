@@ -161,6 +161,29 @@ TEST(R57cliBoard, PasswordLockedBoardTakesOnlyItsPassword) {
     EXPECT_TRUE(fs::exists(out));
 }
 
+// On a terminal the password is asked for until the board takes it; the
+// progress is then drawn as a bar. script(1) provides the terminal.
+TEST(R57cliBoard, LockedBoardAsksForThePasswordOnATerminal) {
+    if (!fs::exists("/usr/bin/script")) {
+        GTEST_SKIP() << "script(1) is not installed";
+    }
+    TempFolder folder;
+    SimulatedBoard board("127.0.0.120", {"--password", "42"});
+    ASSERT_TRUE(board.ready()) << board.log();
+    const fs::path out = folder.path() / "asked.png";
+    const std::string command = std::string("'") + R57CLI_PATH +
+                                "' capture --board 127.0.0.120 --port 61120 -o '" + out.string() +
+                                "'";
+    const RunResult run = runProgram(
+        {"/bin/bash", "-c", "printf '7\\n42\\n' | script -qec \"" + command + "\" /dev/null"});
+    EXPECT_EQ(run.exitCode, 0) << describe(run) << board.log();
+    EXPECT_NE(run.out.find("Password Entry: The password you entered is incorrect"),
+              std::string::npos)
+        << describe(run);
+    EXPECT_NE(run.out.find("] 100% "), std::string::npos) << describe(run);
+    EXPECT_TRUE(fs::exists(out));
+}
+
 struct FailingBoard {
     const char *name;
     std::vector<std::string> options;
