@@ -1,6 +1,7 @@
 #include "image/detect_passes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace r57::image::detect {
 namespace {
@@ -126,11 +127,77 @@ RunMask fillHorizontal(const RunMask &mask, int gap) {
     return out;
 }
 
+// Rows that may still receive fills are kept as byte rows in a ring of
+// gap + 1 rows; a row leaves the ring, as runs, once no later row can close
+// a gap over it. Rows nothing was painted into are copied as runs directly,
+// so a sparse mask costs only its runs.
+class PaintRing {
+public:
+    PaintRing(int width, int rows)
+        : m_width(width), m_rows(rows),
+          m_bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows)),
+          m_lo(static_cast<std::size_t>(rows), width), m_hi(static_cast<std::size_t>(rows), 0) {}
+
+    void paint(int y, int begin, int end) {
+        const std::size_t k = slot(y);
+        std::memset(row(k) + begin, 1, static_cast<std::size_t>(end - begin));
+        m_lo[k] = std::min(m_lo[k], begin);
+        m_hi[k] = std::max(m_hi[k], end);
+    }
+
+    // Appends row y (its own runs united with what was painted) and clears it.
+    void emit(int y, std::span<const Run> own, RunMask &out) {
+        const std::size_t k = slot(y);
+        if (m_lo[k] >= m_hi[k]) {
+            for (Run r : own)
+                out.add(r);
+            out.endRow();
+            return;
+        }
+        std::uint8_t *b = row(k);
+        int lo = m_lo[k], hi = m_hi[k];
+        for (Run r : own) {
+            std::memset(b + r.begin, 1, static_cast<std::size_t>(r.end - r.begin));
+            lo = std::min(lo, r.begin);
+            hi = std::max(hi, r.end);
+        }
+        int x = lo;
+        while (x < hi) {
+            const void *one = std::memchr(b + x, 1, static_cast<std::size_t>(hi - x));
+            if (!one)
+                break;
+            const int start = static_cast<int>(static_cast<const std::uint8_t *>(one) - b);
+            const void *zero = std::memchr(b + start, 0, static_cast<std::size_t>(hi - start));
+            const int stop =
+                zero ? static_cast<int>(static_cast<const std::uint8_t *>(zero) - b) : hi;
+            out.add({start, stop});
+            x = stop;
+        }
+        out.endRow();
+        std::memset(b + lo, 0, static_cast<std::size_t>(hi - lo));
+        m_lo[k] = m_width;
+        m_hi[k] = 0;
+    }
+
+private:
+    std::size_t slot(int y) const { return static_cast<std::size_t>(y % m_rows); }
+    std::uint8_t *row(std::size_t k) {
+        return m_bytes.data() + k * static_cast<std::size_t>(m_width);
+    }
+
+    int m_width;
+    int m_rows;
+    std::vector<std::uint8_t> m_bytes;
+    std::vector<int> m_lo, m_hi;
+};
+
 RunMask fillVertical(const RunMask &mask, int gap) {
     const int w = mask.width();
     const int h = mask.height();
+    gap = std::clamp(gap, 0, h);
     std::vector<int> last(static_cast<std::size_t>(w), -1); // last row with a 1, per column
-    RowIntervals fills(h);
+    PaintRing ring(w, gap + 1);
+    RunMask out(w, h);
     for (int y = 0; y < h; ++y) {
         for (Run r : mask.row(y)) {
             int x = r.begin;
@@ -141,18 +208,19 @@ RunMask fillVertical(const RunMask &mask, int gap) {
                     ++x1;
                 const int len = y - above - 1;
                 if (above >= 0 && len >= 1 && len <= gap)
-                    fills.addRows(above + 1, y - 1, x, x1);
+                    for (int f = above + 1; f < y; ++f)
+                        ring.paint(f, x, x1);
                 std::fill(last.begin() + x, last.begin() + x1, y);
                 x = x1;
             }
         }
+        // Row y - gap can receive no more fills: later closings reach back
+        // at most gap rows.
+        if (y - gap >= 0)
+            ring.emit(y - gap, mask.row(y - gap), out);
     }
-    fills.finish();
-    RunMask out(w, h);
-    for (int y = 0; y < h; ++y) {
-        appendUnion(out, mask.row(y), fills.row(y));
-        out.endRow();
-    }
+    for (int y = std::max(0, h - gap); y < h; ++y)
+        ring.emit(y, mask.row(y), out);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "image/simd_clones.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -146,31 +147,55 @@ Raster resize(const Raster &src, int width, int height) {
     bool twoTaps = true;
     for (int c : tx.count)
         twoTaps = twoTaps && c <= 2;
-    std::vector<std::int32_t> off0, off1, w0, w1;
+    std::vector<std::int32_t> off0, off1, w0s, w1s;
     if (twoTaps) {
         for (int x = 0; x < width; ++x) {
             const int k = tx.start[static_cast<std::size_t>(x)];
             const bool two = tx.count[static_cast<std::size_t>(x)] == 2;
             off0.push_back(3 * tx.first[static_cast<std::size_t>(x)]);
             off1.push_back(3 * (tx.first[static_cast<std::size_t>(x)] + (two ? 1 : 0)));
-            w0.push_back(tx.weights[static_cast<std::size_t>(k)]);
-            w1.push_back(two ? tx.weights[static_cast<std::size_t>(k) + 1] : 0);
+            // 8-bit weights that still add up exactly (to 256).
+            const int a = (tx.weights[static_cast<std::size_t>(k)] + 8) >> 4;
+            w0s.push_back(a);
+            w1s.push_back(two ? 256 - a : 0);
+            if (!two)
+                w0s.back() = 256;
         }
     }
     auto horizontal = [&](int sy, std::vector<std::int32_t> &out) {
         out.resize(rowLen);
         const std::uint8_t *in = src.row(sy);
         if (twoTaps) {
-            constexpr int shift = kWeightBits - 8;
+            // Red and blue ride together in two 16-bit lanes of one 32-bit
+            // product (weights rescaled to 8 bits, so each lane stays below
+            // 2^16); the result keeps 8 fractional bits like the general path.
+            constexpr std::uint32_t kRedBlue = 0x00ff00ffu;
+            const std::size_t rowBytes = 3 * static_cast<std::size_t>(src.width());
             std::int32_t *o = out.data();
             for (int x = 0; x < width; ++x, o += 3) {
-                const std::uint8_t *a = in + off0[static_cast<std::size_t>(x)];
-                const std::uint8_t *b = in + off1[static_cast<std::size_t>(x)];
-                const std::int32_t wa = w0[static_cast<std::size_t>(x)];
-                const std::int32_t wb = w1[static_cast<std::size_t>(x)];
-                o[0] = (wa * a[0] + wb * b[0] + (1 << (shift - 1))) >> shift;
-                o[1] = (wa * a[1] + wb * b[1] + (1 << (shift - 1))) >> shift;
-                o[2] = (wa * a[2] + wb * b[2] + (1 << (shift - 1))) >> shift;
+                const std::size_t ia = static_cast<std::size_t>(off0[static_cast<std::size_t>(x)]);
+                const std::size_t ib = static_cast<std::size_t>(off1[static_cast<std::size_t>(x)]);
+                const std::uint32_t wa =
+                    static_cast<std::uint32_t>(w0s[static_cast<std::size_t>(x)]);
+                const std::uint32_t wb =
+                    static_cast<std::uint32_t>(w1s[static_cast<std::size_t>(x)]);
+                if (ib + 4 <= rowBytes) {
+                    std::uint32_t a, b;
+                    std::memcpy(&a, in + ia, 4);
+                    std::memcpy(&b, in + ib, 4);
+                    if constexpr (std::endian::native == std::endian::big) {
+                        a = __builtin_bswap32(a);
+                        b = __builtin_bswap32(b);
+                    }
+                    const std::uint32_t rb = (a & kRedBlue) * wa + (b & kRedBlue) * wb;
+                    o[0] = static_cast<std::int32_t>(rb & 0xffff);
+                    o[1] = static_cast<std::int32_t>(((a >> 8) & 255) * wa + ((b >> 8) & 255) * wb);
+                    o[2] = static_cast<std::int32_t>(rb >> 16);
+                } else {
+                    for (int c = 0; c < 3; ++c)
+                        o[c] = static_cast<std::int32_t>(in[ia + static_cast<std::size_t>(c)] * wa +
+                                                         in[ib + static_cast<std::size_t>(c)] * wb);
+                }
             }
             return;
         }

@@ -251,7 +251,10 @@ Raster WarpToQuad(const Raster &src, const std::array<Point, 4> &quad,
     int progressDone = 0;
     for (int top = 0; top < DH; top += kBand) {
         const long long bufTop = static_cast<long long>(top) - 1 - kMargin;
-        std::memset(cells.data(), 0xff, cells.size() * sizeof(Cell));
+        // Only the band and its two context rows are read back; the margins
+        // just catch writes, so they need no clearing.
+        std::memset(cells.data() + ws * static_cast<std::size_t>(kMargin), 0xff,
+                    ws * static_cast<std::size_t>(kBand + 2) * sizeof(Cell));
         BandWriter band{cells.data(),
                         ws,
                         DW,
