@@ -12,6 +12,9 @@ namespace r57::output {
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
+// Enough of the target's name to recognise a left-over temporary file, short
+// enough that a target name of the longest allowed length still leaves room.
+constexpr std::size_t kNameKept = 64;
 
 // A symbolic link is followed, so that the file it names gets the new
 // contents rather than the link being replaced by a plain file.
@@ -54,7 +57,7 @@ AtomicFile::AtomicFile(const std::filesystem::path &target) : m_target(resolveTa
         char suffix[64];
         std::snprintf(suffix, sizeof suffix, ".%d.%llx.tmp", static_cast<int>(::getpid()),
                       (seed + static_cast<unsigned long long>(attempt) * 7919ULL) & 0xffffffULL);
-        m_temporary = folder / ("." + name + suffix);
+        m_temporary = folder / ("." + name.substr(0, kNameKept) + suffix);
         m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0 || errno != EEXIST) {
             break;

@@ -208,5 +208,24 @@ TEST(RasterWriter, SuccessfulWriteReplacesTheEarlierFile) {
                   std::filesystem::perms::group_read);
 }
 
+TEST(RasterWriter, LongNamesAndLinksAreWrittenWhereTheyPoint) {
+    TempFolder folder;
+    const std::string longName = std::string(250, 'n') + ".PNG";
+    const image::Raster source = test::noise(5, 4, 2);
+    ASSERT_EQ(WriteRasterFile(folder.path() / longName, source, FileTypeCode::Png), kWriteOk);
+
+    // A link keeps pointing at the file, which gets the new contents.
+    std::filesystem::create_directory(folder.path() / "real");
+    const auto real = folder.path() / "real" / "board.png";
+    std::ofstream(real) << "earlier contents";
+    std::filesystem::create_symlink(real, folder.path() / "link.png");
+    ASSERT_EQ(WriteRasterFile(folder.path() / "link.png", source, FileTypeCode::Png), kWriteOk);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.png"));
+    const auto info = test::decodePng(test::readBytes(real));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(test::compare(info->pixels, source).largest, 0);
+    EXPECT_EQ(folder.names(), (std::set<std::string>{longName, "link.png", "real"}));
+}
+
 } // namespace
 } // namespace r57::output
