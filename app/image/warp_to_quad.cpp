@@ -5,6 +5,7 @@
 #include "image/simd_clones.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -93,9 +94,18 @@ struct BandWriter {
                 sy.next();
                 const long long x = lx + sx.q, y = ly + sy.q;
                 const Cell c = cell(s[0], s[1], s[2]);
-                if (px + 1 < x)
-                    put(px + 1, py, prev);
-                put(x, y, c);
+                if (std::endian::native == std::endian::little && x == px + 2 && y == py) {
+                    // The common step at twice the resolution: the gap cell and
+                    // the new cell side by side, one 8-byte store per row.
+                    const std::uint64_t pair = prev | (static_cast<std::uint64_t>(c) << 32);
+                    Cell *q = cells + index(px + 1, y);
+                    std::memcpy(q, &pair, 8);
+                    std::memcpy(q + ws, &pair, 8);
+                } else {
+                    if (px + 1 < x)
+                        put(px + 1, py, prev);
+                    put(x, y, c);
+                }
                 px = x;
                 py = y;
                 prev = c;
