@@ -252,7 +252,7 @@ Raster WarpToQuad(const Raster &src, const std::array<Point, 4> &quad,
     // buffer has one row of context (for the hole filling) and a margin, so
     // that a skewed source row that crosses the band's edge is still written
     // without per-pixel clipping.
-    constexpr int kBand = 128;
+    constexpr int kBand = 256;
     constexpr int kMargin = 32;
     const int bufRows = kMargin + 1 + kBand + 1 + kMargin;
     std::vector<Cell> cells(ws * static_cast<std::size_t>(bufRows));
