@@ -57,6 +57,10 @@ QToolButton *makeButton(QWidget *parent, int size, int iconSize) {
     button->setFixedSize(size, size);
     button->setIconSize(QSize(iconSize, iconSize));
     button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 4px; background: transparent; }"
+                       "QToolButton:hover { background: rgba(255, 255, 255, 45); }"
+                       "QToolButton:pressed { background: rgba(0, 0, 0, 70); }"));
     return button;
 }
 
@@ -74,11 +78,6 @@ TFormMain::TFormMain(config::IniSettings &settings, std::filesystem::path iniFil
     config::LoadIniSettings(m_settings, m_iniFile);
 
     setFixedSize(MainWindowWidth, MainWindowHeight);
-    setStyleSheet(
-        QStringLiteral("QToolButton { border: none; border-radius: 4px; background: transparent; }"
-                       "QToolButton:hover { background: rgba(255, 255, 255, 45); }"
-                       "QToolButton:pressed { background: rgba(0, 0, 0, 70); }"
-                       "QLabel { color: white; background: transparent; }"));
     SpBtColorScan = makeButton(this, 40, 32);
     SpBtMark = makeButton(this, 40, 32);
     SpBtFeed = makeButton(this, 40, 32);
@@ -103,8 +102,11 @@ TFormMain::TFormMain(config::IniSettings &settings, std::filesystem::path iniFil
     LabelTitle->move(5, 5);
     LabelVerTitle->move(129, 5);
     LabelDevice->move(5, 67);
+    // Styled one by one: a style sheet on the window would pass on to the
+    // message boxes it owns.
     for (QLabel *label : {LabelTitle, LabelVerTitle, LabelDevice}) {
         label->installEventFilter(this);
+        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     }
 
     SpBtColorScan->setVisible(true);
@@ -468,13 +470,20 @@ void TFormMain::raiseMainAndMarks() {
     }
 }
 
+QWidget *TFormMain::messageOwner() {
+    // Over the dialog that asked, when one is open; the main window is too
+    // close to the screen's edge to centre a box on.
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal != nullptr ? modal : this;
+}
+
 void TFormMain::showMessage(const std::string &message) {
     if (m_messageSink) {
         m_messageSink(message);
         return;
     }
     QMessageBox box(QMessageBox::Information, text(m_settings.MsgConfirmation), text(message),
-                    QMessageBox::Ok, this);
+                    QMessageBox::Ok, messageOwner());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
@@ -484,7 +493,7 @@ bool TFormMain::askYesNo(const std::string &question) {
         return m_askYesNo(question);
     }
     QMessageBox box(QMessageBox::Question, text(m_settings.MsgConfirmation), text(question),
-                    QMessageBox::Yes | QMessageBox::No, this);
+                    QMessageBox::Yes | QMessageBox::No, messageOwner());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return box.exec() == QMessageBox::Yes;
 }

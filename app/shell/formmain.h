@@ -118,6 +118,7 @@ private:
     bool FormCloseQuery();
     void startDrag(const QPointF &globalPos);
     bool askYesNo(const std::string &text);
+    QWidget *messageOwner();
     QImage backgroundFor(qreal devicePixelRatio);
 
     config::IniSettings &m_settings;

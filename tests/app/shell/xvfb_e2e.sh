@@ -37,6 +37,8 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
+  windows | grep r57software | sed 's/^/  window: /'
+  [[ -n ${R57_E2E_DEBUG_SHOT:-} ]] && import -window root "$R57_E2E_DEBUG_SHOT"
   [[ -f $work/app.log ]] && sed 's/^/  app: /' "$work/app.log" | tail -20
   exit 1
 }
@@ -67,6 +69,17 @@ wait_for() { # pattern count
   done
   return 1
 }
+viewable() { # window name
+  for _ in $(seq 300); do
+    xwininfo -name "$1" 2>/dev/null | grep -q IsViewable && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The second page's tab sits right of the first one's.
+network_tab() { xdotool mousemove $((dx + 190)) $((dy + 12)) click 1; }
+capture_tab() { xdotool mousemove $((dx + 60)) $((dy + 12)) click 1; }
+
 # Main window 210 x 82 at 5 % from the top-right corner of 1280 x 800.
 wait_for '"DARO R-57 Software": ("r57software" [^)]*)  210x82+1006+40' 1 ||
   fail "main window not shown at 1006,40"
@@ -95,7 +108,7 @@ fi
 
 # The settings dialog: its board search finds the simulated board.
 xdotool mousemove 1006 40 mousemove $((1006 + 166 + 20)) $((40 + 23 + 20)) click 1
-wait_for '"Setup"' 1 || fail "settings dialog not shown"
+viewable Setup || fail "settings dialog not shown"
 geometry=$(windows | grep '"Setup"' | head -n1 | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -n1)
 size=$(echo "$geometry" | cut -d+ -f1)
 dx=$(echo "$geometry" | cut -d+ -f2)
@@ -105,7 +118,7 @@ if [[ -n $shots ]]; then
   import -window root "$work/root.png"
   convert "$work/root.png" -crop "$size"+"$dx"+"$dy" +repage "$shots/settings-capture.png"
 fi
-xdotool key ctrl+Tab
+network_tab
 sleep 0.5
 # The list button of the English layout: 140 x 25 at 279, 267 on the page.
 page=$(("${R57_TAB_BAR_HEIGHT:-28}"))
@@ -118,7 +131,7 @@ fi
 echo "settings dialog searched the boards"
 
 # Red marks: pick the second colour on the first page and press OK.
-xdotool key ctrl+Tab
+capture_tab
 sleep 0.3
 xdotool mousemove $((dx + 64 + 72 + 60)) $((dy + page + 252 + 40 + 10)) click 1
 sleep 0.5
@@ -143,6 +156,28 @@ echo "marks turned red"
 if [[ -n $shots ]]; then
   convert "$work/root.png" -resize 50% "$shots/marks-red.png"
 fi
+
+# A wrong address: the message comes, the dialog stays open.
+xdotool mousemove $((1006 + 166 + 20)) $((40 + 23 + 20)) click 1
+viewable Setup || fail "settings dialog not shown again"
+sleep 0.5
+network_tab
+sleep 0.3
+xdotool mousemove $((dx + 64 + 60)) $((dy + page + 320 + 10)) click 1 type '192.168.0.a'
+xdotool mousemove $((dx + 328 + 37)) $((dy + 380 + 8 + 12)) click 1
+viewable "R-57 Software" || fail "no message for the wrong address"
+if [[ -n $shots ]]; then
+  sleep 0.5
+  import -window root "$work/root.png"
+  box=$(windows | grep '"R-57 Software": ("r57software"' | head -n1 |
+    grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -n1)
+  convert "$work/root.png" -crop "$box" +repage "$shots/message-address.png"
+fi
+xdotool key Return
+sleep 0.5
+xwininfo -name Setup 2>/dev/null | grep -q 'IsViewable' || fail "settings dialog closed after the message"
+xdotool key Escape
+echo "wrong address refused"
 
 # The dialog's list, read back: the search through the board library finds
 # the simulated board on 127.0.0.2.
