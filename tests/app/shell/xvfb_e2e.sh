@@ -76,6 +76,13 @@ viewable() { # window name
   done
   return 1
 }
+hidden() { # window name
+  for _ in $(seq 300); do
+    xwininfo -name "$1" 2>/dev/null | grep -q IsViewable || return 0
+    sleep 0.1
+  done
+  return 1
+}
 # The second page's tab sits right of the first one's.
 network_tab() { xdotool mousemove $((dx + 190)) $((dy + 12)) click 1; }
 capture_tab() { xdotool mousemove $((dx + 60)) $((dy + 12)) click 1; }
@@ -142,12 +149,15 @@ if [[ -n $shots ]]; then
   convert "$work/root.png" -crop "$size"+"$dx"+"$dy" +repage "$shots/settings-capture.png"
 fi
 xdotool mousemove $((dx + 328 + 37)) $((dy + 380 + 8 + 12)) click 1
-sleep 1
-xwininfo -name Setup 2>/dev/null | grep -q 'IsViewable' && fail "settings dialog still shown"
-import -window root "$work/root.png"
+hidden Setup || fail "settings dialog still shown"
 # The top-left mark at (0, 17), 34 wide, ring width 5: its ring two pixels
 # below the top sits at (17, 19); the marks' inside shows the desktop.
-ring=$(convert "$work/root.png" -format '%[pixel:p{17,19}]' info:)
+for _ in $(seq 30); do
+  import -window root "$work/root.png"
+  ring=$(convert "$work/root.png" -format '%[pixel:p{17,19}]' info:)
+  [[ $ring == "red" || $ring == "srgb(255,0,0)" ]] && break
+  sleep 0.5
+done
 inside=$(convert "$work/root.png" -format '%[pixel:p{17,34}]' info:)
 desktop=$(convert "$work/root.png" -format '%[pixel:p{640,400}]' info:)
 [[ $ring == "red" || $ring == "srgb(255,0,0)" ]] || fail "mark ring is $ring, not red"
@@ -174,7 +184,7 @@ if [[ -n $shots ]]; then
   convert "$work/root.png" -crop "$box" +repage "$shots/message-address.png"
 fi
 xdotool key Return
-sleep 0.5
+hidden "R-57 Software" || fail "message stayed"
 xwininfo -name Setup 2>/dev/null | grep -q 'IsViewable' || fail "settings dialog closed after the message"
 xdotool key Escape
 echo "wrong address refused"
