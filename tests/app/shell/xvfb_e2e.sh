@@ -12,7 +12,7 @@ boardsim=$2
 board_search_test=$3
 shots=${4:-}
 
-for tool in Xvfb xwininfo xdotool unshare ip; do
+for tool in Xvfb xwininfo xdotool import convert unshare ip; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 if [[ -z "${R57_IN_NETNS:-}" ]]; then
