@@ -1,5 +1,8 @@
 #include "image/detect_passes.h"
 
+#include "image/bit_row.h"
+#include "image/simd_clones.h"
+
 #include <algorithm>
 
 namespace r57::image::detect {
@@ -22,45 +25,95 @@ template <int Class> inline bool isMark(const std::uint8_t *p) {
 }
 
 // Smallest byte of n bytes; written to vectorise.
-inline std::uint8_t minByte(const std::uint8_t *p, std::size_t n) {
+R57_VECTOR_CLONES std::uint8_t minByte(const std::uint8_t *p, std::size_t n) {
     std::uint8_t m = 255;
     for (std::size_t i = 0; i < n; ++i)
         m = std::min(m, p[i]);
     return m;
 }
 
+// Mark bits of n <= 64 pixels.
+template <int Class> inline std::uint64_t markBitsTail(const std::uint8_t *p, int n) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < n; ++i)
+        bits |= static_cast<std::uint64_t>(isMark<Class>(p + 3 * i)) << i;
+    return bits;
+}
+
+// Mark bits of 64 pixels; branch-free with a fixed count so that it
+// vectorises (byte shuffles for the three channels need the AVX2 clone).
+template <int Class> inline std::uint64_t markBitsFull(const std::uint8_t *p) {
+    std::uint8_t flags[64];
+    for (int i = 0; i < 64; ++i)
+        flags[i] = isMark<Class>(p + 3 * i) ? 1 : 0;
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i)
+        bits |= static_cast<std::uint64_t>(flags[i]) << i;
+    return bits;
+}
+
+// Mark bits of a row's full blocks of 64 pixels; blocks whose bytes are all
+// at least 190 (white paper) give 0 without a look at their pixels.
+template <int Class>
+inline void markRowT(const std::uint8_t *row, int blocks, std::uint64_t *bits) {
+    for (int k = 0; k < blocks; ++k) {
+        const std::uint8_t *p = row + 192 * static_cast<std::size_t>(k);
+        std::uint8_t m = 255;
+        for (int i = 0; i < 192; ++i)
+            m = std::min(m, p[i]);
+        bits[k] = m < kLevel ? markBitsFull<Class>(p) : 0;
+    }
+}
+
+R57_VECTOR_CLONES void markRow0(const std::uint8_t *row, int blocks, std::uint64_t *bits) {
+    markRowT<0>(row, blocks, bits);
+}
+R57_VECTOR_CLONES void markRow1(const std::uint8_t *row, int blocks, std::uint64_t *bits) {
+    markRowT<1>(row, blocks, bits);
+}
+R57_VECTOR_CLONES void markRow2(const std::uint8_t *row, int blocks, std::uint64_t *bits) {
+    markRowT<2>(row, blocks, bits);
+}
+R57_VECTOR_CLONES void markRow3(const std::uint8_t *row, int blocks, std::uint64_t *bits) {
+    markRowT<3>(row, blocks, bits);
+}
+R57_VECTOR_CLONES void markRow4(const std::uint8_t *row, int blocks, std::uint64_t *bits) {
+    markRowT<4>(row, blocks, bits);
+}
+
+template <int Class> void markRow(const std::uint8_t *row, int blocks, std::uint64_t *bits) {
+    if constexpr (Class == 1)
+        markRow1(row, blocks, bits);
+    else if constexpr (Class == 2)
+        markRow2(row, blocks, bits);
+    else if constexpr (Class == 3)
+        markRow3(row, blocks, bits);
+    else if constexpr (Class == 4)
+        markRow4(row, blocks, bits);
+    else
+        markRow0(row, blocks, bits);
+}
+
 template <int Class> RunMask build(const Raster &image) {
     const int w = image.width();
     const int h = image.height();
     RunMask mask(w, h);
-    // Every class needs a channel below 190, so blocks whose bytes are all at
-    // least 190 (white paper) are skipped without looking at pixels.
-    constexpr int kBlock = 32;
+    std::vector<std::uint64_t> bits(bitWords(w));
+    const int fullBlocks = w / 64;
+    const int tail = w % 64;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t *row = image.row(y);
-        int runStart = -1;
-        for (int x0 = 0; x0 < w; x0 += kBlock) {
-            const int x1 = std::min(w, x0 + kBlock);
-            const std::uint8_t *p = row + 3 * static_cast<std::size_t>(x0);
-            if (minByte(p, 3 * static_cast<std::size_t>(x1 - x0)) >= kLevel) {
-                if (runStart >= 0) {
-                    mask.add({runStart, x0});
-                    runStart = -1;
-                }
-                continue;
-            }
-            for (int x = x0; x < x1; ++x, p += 3) {
-                if (isMark<Class>(p)) {
-                    if (runStart < 0)
-                        runStart = x;
-                } else if (runStart >= 0) {
-                    mask.add({runStart, x});
-                    runStart = -1;
-                }
-            }
+        // Every class needs a channel below 190, and most rows are paper
+        // only: one pass over the row decides that.
+        if (minByte(row, 3 * static_cast<std::size_t>(w)) >= kLevel) {
+            mask.endRow();
+            continue;
         }
-        if (runStart >= 0)
-            mask.add({runStart, w});
+        markRow<Class>(row, fullBlocks, bits.data());
+        if (tail)
+            bits[static_cast<std::size_t>(fullBlocks)] =
+                markBitsTail<Class>(row + 192 * static_cast<std::size_t>(fullBlocks), tail);
+        appendBitRuns(bits.data(), w, mask);
         mask.endRow();
     }
     return mask;

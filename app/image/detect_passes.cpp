@@ -1,6 +1,9 @@
 #include "image/detect_passes.h"
 
+#include "image/bit_row.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace r57::image::detect {
@@ -127,100 +130,87 @@ RunMask fillHorizontal(const RunMask &mask, int gap) {
     return out;
 }
 
-// Rows that may still receive fills are kept as byte rows in a ring of
-// gap + 1 rows; a row leaves the ring, as runs, once no later row can close
-// a gap over it. Rows nothing was painted into are copied as runs directly,
-// so a sparse mask costs only its runs.
-class PaintRing {
-public:
-    PaintRing(int width, int rows)
-        : m_width(width), m_rows(rows),
-          m_bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows)),
-          m_lo(static_cast<std::size_t>(rows), width), m_hi(static_cast<std::size_t>(rows), 0) {}
-
-    void paint(int y, int begin, int end) {
-        const std::size_t k = slot(y);
-        std::memset(row(k) + begin, 1, static_cast<std::size_t>(end - begin));
-        m_lo[k] = std::min(m_lo[k], begin);
-        m_hi[k] = std::max(m_hi[k], end);
-    }
-
-    // Appends row y (its own runs united with what was painted) and clears it.
-    void emit(int y, std::span<const Run> own, RunMask &out) {
-        const std::size_t k = slot(y);
-        if (m_lo[k] >= m_hi[k]) {
-            for (Run r : own)
-                out.add(r);
-            out.endRow();
-            return;
-        }
-        std::uint8_t *b = row(k);
-        int lo = m_lo[k], hi = m_hi[k];
-        for (Run r : own) {
-            std::memset(b + r.begin, 1, static_cast<std::size_t>(r.end - r.begin));
-            lo = std::min(lo, r.begin);
-            hi = std::max(hi, r.end);
-        }
-        int x = lo;
-        while (x < hi) {
-            const void *one = std::memchr(b + x, 1, static_cast<std::size_t>(hi - x));
-            if (!one)
-                break;
-            const int start = static_cast<int>(static_cast<const std::uint8_t *>(one) - b);
-            const void *zero = std::memchr(b + start, 0, static_cast<std::size_t>(hi - start));
-            const int stop =
-                zero ? static_cast<int>(static_cast<const std::uint8_t *>(zero) - b) : hi;
-            out.add({start, stop});
-            x = stop;
-        }
-        out.endRow();
-        std::memset(b + lo, 0, static_cast<std::size_t>(hi - lo));
-        m_lo[k] = m_width;
-        m_hi[k] = 0;
-    }
-
-private:
-    std::size_t slot(int y) const { return static_cast<std::size_t>(y % m_rows); }
-    std::uint8_t *row(std::size_t k) {
-        return m_bytes.data() + k * static_cast<std::size_t>(m_width);
-    }
-
-    int m_width;
-    int m_rows;
-    std::vector<std::uint8_t> m_bytes;
-    std::vector<int> m_lo, m_hi;
-};
-
+// On packed rows: a 0 of column x in row e lies in a gap that closes
+// within `gap` rows iff the gap began at some row s <= e (a 1 in s - 1, 0s
+// from s to e) and the column has a 1 within rows s + 1 .. s + gap. That
+// window's OR comes from per-block suffix and prefix ORs (blocks of `gap`
+// rows), so each row costs a few word operations whatever the filled area.
 RunMask fillVertical(const RunMask &mask, int gap) {
     const int w = mask.width();
     const int h = mask.height();
     gap = std::clamp(gap, 0, h);
-    std::vector<int> last(static_cast<std::size_t>(w), -1); // last row with a 1, per column
-    PaintRing ring(w, gap + 1);
     RunMask out(w, h);
-    for (int y = 0; y < h; ++y) {
-        for (Run r : mask.row(y)) {
-            int x = r.begin;
-            while (x < r.end) {
-                const int above = last[static_cast<std::size_t>(x)];
-                int x1 = x + 1;
-                while (x1 < r.end && last[static_cast<std::size_t>(x1)] == above)
-                    ++x1;
-                const int len = y - above - 1;
-                if (above >= 0 && len >= 1 && len <= gap)
-                    for (int f = above + 1; f < y; ++f)
-                        ring.paint(f, x, x1);
-                std::fill(last.begin() + x, last.begin() + x1, y);
-                x = x1;
-            }
+    if (gap == 0) {
+        for (int y = 0; y < h; ++y) {
+            for (Run r : mask.row(y))
+                out.add(r);
+            out.endRow();
         }
-        // Row y - gap can receive no more fills: later closings reach back
-        // at most gap rows.
-        if (y - gap >= 0)
-            ring.emit(y - gap, mask.row(y - gap), out);
+        return out;
     }
-    for (int y = std::max(0, h - gap); y < h; ++y)
-        ring.emit(y, mask.row(y), out);
+    const std::size_t words = bitWords(w);
+    auto at = [words](std::vector<std::uint64_t> &v, int y) {
+        return v.data() + static_cast<std::size_t>(y) * words;
+    };
+    std::vector<std::uint64_t> bits(words * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (Run r : mask.row(y))
+            setBits(at(bits, y), r.begin, r.end);
+    // suffix[y]: OR of rows y .. the end of y's block (or the last row).
+    std::vector<std::uint64_t> suffix(bits.size());
+    for (int y = h - 1; y >= 0; --y) {
+        const std::uint64_t *m = at(bits, y);
+        std::uint64_t *s = at(suffix, y);
+        if (y + 1 < h && (y + 1) % gap != 0) {
+            const std::uint64_t *below = at(suffix, y + 1);
+            for (std::size_t i = 0; i < words; ++i)
+                s[i] = m[i] | below[i];
+        } else {
+            std::copy(m, m + words, s);
+        }
+    }
+    std::vector<std::uint64_t> prefix(words), open(words), line(words);
+    int prefixRow = -1; // prefix holds the OR from prefixRow's block start to prefixRow
+    bool anyOpen = false;
+    for (int e = 0; e < h; ++e) {
+        const std::uint64_t *m = at(bits, e);
+        const int a = e + 1;
+        const int b = std::min(e + gap, h - 1);
+        if (e > 0 && a < h) {
+            while (prefixRow < b) {
+                ++prefixRow;
+                const std::uint64_t *r = at(bits, prefixRow);
+                if (prefixRow % gap == 0)
+                    std::copy(r, r + words, prefix.begin());
+                else
+                    for (std::size_t i = 0; i < words; ++i)
+                        prefix[i] |= r[i];
+            }
+            const std::uint64_t *above = at(bits, e - 1);
+            const std::uint64_t *sa = at(suffix, a);
+            const bool twoBlocks = a / gap != b / gap;
+            std::uint64_t any = 0;
+            for (std::size_t i = 0; i < words; ++i) {
+                const std::uint64_t window = twoBlocks ? (sa[i] | prefix[i]) : sa[i];
+                open[i] = (open[i] & ~m[i]) | (above[i] & ~m[i] & window);
+                any |= open[i];
+            }
+            anyOpen = any != 0;
+        } else if (anyOpen) {
+            // No row below can close a gap any more.
+            std::fill(open.begin(), open.end(), 0);
+            anyOpen = false;
+        }
+        if (!anyOpen) {
+            for (Run r : mask.row(e))
+                out.add(r);
+        } else {
+            for (std::size_t i = 0; i < words; ++i)
+                line[i] = m[i] | open[i];
+            appendBitRuns(line.data(), w, out);
+        }
+        out.endRow();
+    }
     return out;
 }
 

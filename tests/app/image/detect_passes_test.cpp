@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace r57::image {
@@ -136,6 +137,61 @@ TEST(DetectPasses, MarkMaskMatchesTheReferenceOnTexturedImages) {
                 }
             EXPECT_EQ(detect::buildMarkMask(img, cls).toBytes(), test::refMarkMask(img, cls).m)
                 << "class " << cls;
+        }
+}
+
+// Handwriting-like scans: wavy strokes whose spacing straddles the gap, dots
+// and scribbles in colours near the level 190, marks of every class. Widths
+// on both sides of the 64-pixel packing, full blocks and tails.
+Raster handwritingImage(int w, int h, int spacing, unsigned seed) {
+    std::mt19937 rng(seed);
+    Raster img(w, h, {255, 255, 255});
+    auto inkColour = [&]() -> Rgb {
+        const std::uint8_t near[] = {0, 60, 188, 189, 190, 191, 192, 255};
+        auto c = [&] { return near[rng() % 8]; };
+        return {c(), c(), c()};
+    };
+    for (int line = 0; line * spacing < h; ++line) {
+        const Rgb ink = inkColour();
+        const double phase = (rng() % 100) / 10.0;
+        const int thick = 1 + static_cast<int>(rng() % 4);
+        for (int x = 0; x < w; ++x) {
+            if (rng() % 23 == 0)
+                continue; // pen lifts
+            const int y0 = line * spacing + static_cast<int>(6 * std::sin(x / 9.0 + phase));
+            for (int t = 0; t < thick; ++t)
+                if (y0 + t >= 0 && y0 + t < h)
+                    img.setPixel(x, y0 + t, ink);
+        }
+    }
+    for (int k = 0; k < w * h / 40; ++k)
+        img.setPixel(static_cast<int>(rng() % w), static_cast<int>(rng() % h), inkColour());
+    return img;
+}
+
+TEST(DetectPasses, PackedPassesMatchTheReferenceOnHandwriting) {
+    struct Case {
+        int w, h, spacing, gap;
+    };
+    const Case cases[] = {{64, 40, 9, 10},    {130, 90, 44, 45},  {200, 150, 46, 45},
+                          {257, 120, 30, 45}, {320, 260, 90, 90}, {191, 300, 88, 90}};
+    for (const Case &c : cases)
+        for (unsigned seed = 0; seed < 3; ++seed) {
+            const Raster img = handwritingImage(c.w, c.h, c.spacing, seed * 7 + c.w);
+            for (int cls = 0; cls <= 4; ++cls) {
+                SCOPED_TRACE(testing::Message()
+                             << c.w << "x" << c.h << " seed " << seed << " class " << cls);
+                const test::ByteMask ref = test::refMarkMask(img, cls);
+                const RunMask mark = detect::buildMarkMask(img, cls);
+                ASSERT_EQ(mark.toBytes(), ref.m);
+                const RunMask h = detect::fillHorizontal(mark, c.gap);
+                const RunMask v = detect::fillVertical(mark, c.gap);
+                const test::ByteMask refV = test::refFillV(ref, c.gap);
+                EXPECT_EQ(toByte(v).m, refV.m);
+                const test::ByteMask walked =
+                    test::refAnd(test::refClearWalk(test::refFillH(ref, c.gap), refV), refV);
+                EXPECT_EQ(toByte(detect::intersect(detect::clearWalk(h, v), v)).m, walked.m);
+            }
         }
 }
 
