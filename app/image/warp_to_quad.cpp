@@ -88,7 +88,61 @@ struct BandWriter {
                 q[ws] = c;
             };
             put(px, py, prev);
-            for (int i = 1; i < count; ++i) {
+            int i = 1;
+            if (std::endian::native == std::endian::little && sy.step == 0) {
+                // The row moves by at most one working row per step: between
+                // those steps only x moves, so the inner loop keeps the row
+                // pointer and steps x alone.
+                Cell *row = cells + index(0, py);
+                while (i < count) {
+                    // Steps left before y moves (sy's remainder wraps).
+                    const long long still = sy.rem == 0 ? count : (sy.n - sy.r - 1) / sy.rem;
+                    // The last pixel is read bytewise: four-byte loads read one
+                    // byte past each pixel.
+                    const int stop = static_cast<int>(std::min<long long>(count - 1, i + still));
+                    sy.r += static_cast<int>((stop - i) * static_cast<long long>(sy.rem));
+                    for (; i < stop; ++i) {
+                        s += 3;
+                        sx.next();
+                        const long long x = lx + sx.q;
+                        std::uint32_t word;
+                        std::memcpy(&word, s, 4);
+                        const Cell c = word & 0xffffffu;
+                        if (x == px + 2) {
+                            const std::uint64_t pair = prev | (static_cast<std::uint64_t>(c) << 32);
+                            std::memcpy(row + px + 1, &pair, 8);
+                            std::memcpy(row + ws + px + 1, &pair, 8);
+                        } else {
+                            if (px + 1 < x) {
+                                row[px + 1] = prev;
+                                row[ws + px + 1] = prev;
+                            }
+                            row[x] = c;
+                            row[ws + x] = c;
+                        }
+                        px = x;
+                        prev = c;
+                    }
+                    if (i >= count)
+                        break;
+                    // A step that may move y (or the row's last pixel).
+                    s += 3;
+                    sx.next();
+                    sy.next();
+                    const long long x = lx + sx.q, y = ly + sy.q;
+                    const Cell c = cell(s[0], s[1], s[2]);
+                    if (px + 1 < x)
+                        put(px + 1, py, prev);
+                    put(x, y, c);
+                    px = x;
+                    py = y;
+                    prev = c;
+                    row = cells + index(0, py);
+                    ++i;
+                }
+                return;
+            }
+            for (; i < count; ++i) {
                 s += 3;
                 sx.next();
                 sy.next();
