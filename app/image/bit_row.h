@@ -30,8 +30,9 @@ inline void setBits(std::uint64_t *row, int begin, int end) {
     row[i1] |= m1;
 }
 
-// Appends the runs of 1s of a packed row of `width` columns (no endRow).
-inline void appendBitRuns(const std::uint64_t *row, int width, RunMask &out) {
+// Appends the runs of 1s of a packed row of `width` columns to anything with
+// RunMask's add() (no endRow).
+template <class Out> void appendBitRuns(const std::uint64_t *row, int width, Out &out) {
     const std::size_t words = bitWords(width);
     std::uint64_t carry = 0; // top bit of the previous word
     bool open = false;

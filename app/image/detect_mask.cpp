@@ -21,7 +21,7 @@ template <int Class> inline bool isMark(const std::uint8_t *p) {
     else if constexpr (Class == 4)
         return r < kLevel && g < kLevel && b < kLevel;
     else
-        return r < kLevel || g < kLevel || b < kLevel;
+        return std::min(std::min(r, g), b) < kLevel;
 }
 
 // Smallest byte of n bytes; written to vectorise.

@@ -9,53 +9,6 @@
 namespace r57::image::detect {
 namespace {
 
-// Intervals (row, begin, end) gathered in any order and handed out per row.
-class RowIntervals {
-public:
-    explicit RowIntervals(int height) : m_height(height) {}
-    void add(int row, int begin, int end) { m_items.push_back({row, {begin, end}}); }
-    void addRows(int rowFirst, int rowLast, int begin, int end) {
-        for (int y = rowFirst; y <= rowLast; ++y)
-            add(y, begin, end);
-    }
-
-    // Groups by row (counting sort) and sorts each row by column.
-    void finish() {
-        m_start.assign(static_cast<std::size_t>(m_height) + 1, 0);
-        for (const Item &i : m_items)
-            ++m_start[static_cast<std::size_t>(i.row) + 1];
-        for (std::size_t y = 1; y < m_start.size(); ++y)
-            m_start[y] += m_start[y - 1];
-        m_sorted.resize(m_items.size());
-        std::vector<std::size_t> next(m_start.begin(), m_start.end() - 1);
-        for (const Item &i : m_items)
-            m_sorted[next[static_cast<std::size_t>(i.row)]++] = i.run;
-        for (int y = 0; y < m_height; ++y) {
-            auto b = m_sorted.begin() +
-                     static_cast<std::ptrdiff_t>(m_start[static_cast<std::size_t>(y)]);
-            auto e = m_sorted.begin() +
-                     static_cast<std::ptrdiff_t>(m_start[static_cast<std::size_t>(y) + 1]);
-            if (e - b > 1)
-                std::sort(b, e, [](Run a, Run c) { return a.begin < c.begin; });
-        }
-    }
-    std::span<const Run> row(int y) const {
-        return {m_sorted.data() + m_start[static_cast<std::size_t>(y)],
-                m_sorted.data() + m_start[static_cast<std::size_t>(y) + 1]};
-    }
-    bool empty() const { return m_items.empty(); }
-
-private:
-    struct Item {
-        int row;
-        Run run;
-    };
-    int m_height;
-    std::vector<Item> m_items;
-    std::vector<std::size_t> m_start;
-    std::vector<Run> m_sorted;
-};
-
 // A plain list of runs with the same add() as RunMask.
 struct RunList {
     std::vector<Run> runs;
@@ -271,16 +224,22 @@ RunMask clearWalk(const RunMask &h, const RunMask &v) {
 RunMask filterRuns(const RunMask &mask, int minSize, int maxSize) {
     const int w = mask.width();
     const int h = mask.height();
-    // Per column: a vertical run ends where a 1 in row y - 1 meets a 0 in row y.
+    const std::size_t words = bitWords(w);
+    auto at = [words](std::vector<std::uint64_t> &v, int y) {
+        return v.data() + static_cast<std::size_t>(y) * words;
+    };
+    // Per column: a vertical run ends where a 1 in row y - 1 meets a 0 in row
+    // y, and starts where a 0 in row y - 1 meets a 1 in row y; only those
+    // edges are looked at. Removed pixels are gathered as packed rows.
     std::vector<int> start(static_cast<std::size_t>(w), -1);
-    RowIntervals removed(h);
-    RunList ended;
+    std::vector<std::uint64_t> removed;
+    RunList edge;
     for (int y = 0; y < h; ++y) {
         auto cur = mask.row(y);
         if (y > 0) {
-            ended.runs.clear();
-            appendDifference(ended, mask.row(y - 1), cur);
-            for (Run r : ended.runs) {
+            edge.runs.clear();
+            appendDifference(edge, mask.row(y - 1), cur);
+            for (Run r : edge.runs) {
                 int x = r.begin;
                 while (x < r.end) {
                     const int s = start[static_cast<std::size_t>(x)];
@@ -288,25 +247,48 @@ RunMask filterRuns(const RunMask &mask, int minSize, int maxSize) {
                     while (x1 < r.end && start[static_cast<std::size_t>(x1)] == s)
                         ++x1;
                     const int len = y - s;
-                    if (len < minSize || len > maxSize)
-                        removed.addRows(s, y - 1, x, x1);
+                    if (len < minSize || len > maxSize) {
+                        if (removed.empty())
+                            removed.resize(words * static_cast<std::size_t>(h));
+                        for (int f = s; f < y; ++f)
+                            setBits(at(removed, f), x, x1);
+                    }
                     std::fill(start.begin() + x, start.begin() + x1, -1);
                     x = x1;
                 }
             }
         }
-        for (Run r : cur)
-            for (int x = r.begin; x < r.end; ++x)
-                if (start[static_cast<std::size_t>(x)] < 0)
-                    start[static_cast<std::size_t>(x)] = y;
+        edge.runs.clear();
+        if (y > 0)
+            appendDifference(edge, cur, mask.row(y - 1));
+        else
+            edge.runs.assign(cur.begin(), cur.end());
+        for (Run r : edge.runs)
+            std::fill(start.begin() + r.begin, start.begin() + r.end, y);
     }
-    removed.finish();
     RunMask out(w, h);
     RunList kept;
+    std::vector<std::uint64_t> line(words);
     for (int y = 0; y < h; ++y) {
-        kept.runs.clear();
-        appendDifference(kept, mask.row(y), removed.row(y));
-        for (Run r : kept.runs) {
+        auto runs = mask.row(y);
+        std::span<const Run> pieces = runs;
+        if (!removed.empty() && !runs.empty()) {
+            const std::uint64_t *rm = at(removed, y);
+            std::uint64_t any = 0;
+            for (std::size_t i = 0; i < words; ++i)
+                any |= rm[i];
+            if (any) {
+                std::fill(line.begin(), line.end(), 0);
+                for (Run r : runs)
+                    setBits(line.data(), r.begin, r.end);
+                for (std::size_t i = 0; i < words; ++i)
+                    line[i] &= ~rm[i];
+                kept.runs.clear();
+                appendBitRuns(line.data(), w, kept);
+                pieces = kept.runs;
+            }
+        }
+        for (Run r : pieces) {
             const int len = r.end - r.begin;
             if (r.end < w && (len < minSize || len > maxSize))
                 continue;

@@ -190,7 +190,11 @@ TEST(DetectPasses, PackedPassesMatchTheReferenceOnHandwriting) {
                 EXPECT_EQ(toByte(v).m, refV.m);
                 const test::ByteMask walked =
                     test::refAnd(test::refClearWalk(test::refFillH(ref, c.gap), refV), refV);
-                EXPECT_EQ(toByte(detect::intersect(detect::clearWalk(h, v), v)).m, walked.m);
+                const RunMask closed = detect::intersect(detect::clearWalk(h, v), v);
+                EXPECT_EQ(toByte(closed).m, walked.m);
+                for (auto [mn, mx] : {std::pair{2, 10}, std::pair{10, 40}, std::pair{20, 80}})
+                    EXPECT_EQ(toByte(detect::filterRuns(closed, mn, mx)).m,
+                              test::refFilterRuns(walked, mn, mx).m);
             }
         }
 }
