@@ -46,9 +46,15 @@ template <int Class> inline std::uint64_t markBitsFull(const std::uint8_t *p) {
     std::uint8_t flags[64];
     for (int i = 0; i < 64; ++i)
         flags[i] = isMark<Class>(p + 3 * i) ? 1 : 0;
+    // Eight 0/1 bytes to eight bits: the multiply gathers byte k's bit into
+    // bit 56 + k, with no carries between the partial products.
     std::uint64_t bits = 0;
-    for (int i = 0; i < 64; ++i)
-        bits |= static_cast<std::uint64_t>(flags[i]) << i;
+    for (int k = 0; k < 8; ++k) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<std::uint64_t>(flags[8 * k + i]) << (8 * i);
+        bits |= ((v * 0x0102040810204080u) >> 56) << (8 * k);
+    }
     return bits;
 }
 
