@@ -9,21 +9,8 @@ dir=${R57_BUILD_DIR:-"$root/build"}
 "$root/scripts/build.sh" "$dir"
 
 address=127.0.0.2
-"$dir/tools/boardsim/boardsim" --address "$address" &
-sim=$!
-trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
-
-# Wait until the board takes commands (its scan is generated first).
-for _ in $(seq 100); do
-  if (exec 3<>"/dev/tcp/$address/60000") 2>/dev/null; then
-    break
-  fi
-  if ! kill -0 "$sim" 2>/dev/null; then
-    echo "boardsim did not start" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
+. "$root/scripts/boardsim-lib.sh"
+start_boardsim "$dir" "$address"
 
 out=${1:-"$root/capture.png"}
 "$dir/cli/r57cli" model --board "$address"

@@ -8,10 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${R57_BUILD_DIR:-"$root/build"}
 "$root/scripts/build.sh" "$dir"
 
-"$dir/tools/boardsim/boardsim" --address 127.0.0.2 &
-sim=$!
-trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
-sleep 0.5
+. "$root/scripts/boardsim-lib.sh"
+start_boardsim "$dir" 127.0.0.2
 status=0
 "$dir/app/shell/r57software" "$@" || status=$?
 exit "$status"
