@@ -223,13 +223,29 @@ R57_VECTOR_CLONES
 void halveRow(const Cell *__restrict a, const Cell *__restrict b, std::uint8_t *__restrict o,
               int width) {
     const int pairs = width / 2;
-    for (int x = 0; x < pairs; ++x, a += 2, b += 2, o += 3) {
-        for (int ch = 0; ch < 3; ++ch) {
-            const int sh = 8 * ch;
-            const Cell sum = ((a[0] >> sh) & 255) + ((a[1] >> sh) & 255) + ((b[0] >> sh) & 255) +
-                             ((b[1] >> sh) & 255) + 2;
-            o[ch] = static_cast<std::uint8_t>(sum >> 2);
+    // In chunks: first whole 32-bit results (red and blue summed side by side
+    // in 16-bit lanes, at most 4 * 255 + 2 each, so no lane carries into the
+    // next), then packed to three bytes; both loops vectorise.
+    constexpr int kChunk = 256;
+    Cell sums[kChunk];
+    for (int x0 = 0; x0 < pairs; x0 += kChunk) {
+        const int n = std::min(kChunk, pairs - x0);
+        constexpr Cell kRb = 0x00ff00ffu;
+        for (int x = 0; x < n; ++x) {
+            const Cell a0 = a[2 * x], a1 = a[2 * x + 1], b0 = b[2 * x], b1 = b[2 * x + 1];
+            const Cell rb = (a0 & kRb) + (a1 & kRb) + (b0 & kRb) + (b1 & kRb) + 0x00020002u;
+            const Cell g =
+                ((a0 >> 8) & 255) + ((a1 >> 8) & 255) + ((b0 >> 8) & 255) + ((b1 >> 8) & 255) + 2;
+            sums[x] = ((rb >> 2) & kRb) | ((g >> 2) << 8);
         }
+        for (int x = 0; x < n; ++x) {
+            o[3 * x] = static_cast<std::uint8_t>(sums[x]);
+            o[3 * x + 1] = static_cast<std::uint8_t>(sums[x] >> 8);
+            o[3 * x + 2] = static_cast<std::uint8_t>(sums[x] >> 16);
+        }
+        a += 2 * n;
+        b += 2 * n;
+        o += 3 * n;
     }
     if (width % 2)
         for (int ch = 0; ch < 3; ++ch) {
