@@ -158,6 +158,9 @@ void TFormMain::FormCreate() {
     SpBtClose->setToolTip(text(m_settings.SpBtCloseHint));
     SpBtMark->setToolTip(text(m_settings.HintMark));
 
+    m_values.SaveFolder = platform::documentsFolder();
+    m_values.SaveFileType = output::FileTypeCode::Jpeg;
+
     m_values.MarkClicksEnabled = true;
     const WindowPosition position = mainWindowPosition(m_screenWidth, m_screenHeight);
     move(position.left, position.top);

@@ -4,8 +4,10 @@
 // TFormMain and lent to the others. GUI thread only.
 #include "image/raster.h"
 #include "image/ui/monitortable.h"
+#include "output/file_type.h"
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace r57::shell {
@@ -34,6 +36,9 @@ struct WorkingValues {
     bool MarkClicksEnabled = false;
     image::Rgb CornerColour{};
     image::ScreenArea ProjectorMonitor; // the monitor the marks were last placed on
+    // Where and as what the image window saves next; the save dialog updates them.
+    std::filesystem::path SaveFolder;
+    output::FileTypeCode SaveFileType = output::FileTypeCode::Jpeg;
 };
 
 } // namespace r57::shell

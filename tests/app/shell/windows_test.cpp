@@ -7,6 +7,7 @@
 #include "image/ui/frmmakermanager.h"
 #include "image/ui/markergeometry.h"
 #include "image/ui/markerring.h"
+#include "platform/system/folders.h"
 #include "shell/formmain.h"
 #include "shell/mainwindowmodel.h"
 
@@ -125,6 +126,8 @@ TEST_F(Windows, StartUpShowsTheButtonsTheDeviceLabelAndTheMarks) {
     EXPECT_TRUE(p.main.SpBtMark->isVisible());
     EXPECT_EQ(p.main.SpBtColorScan->toolTip(), "Obtain annotated image");
     EXPECT_EQ(p.main.values().BoardPort, 60001);
+    EXPECT_EQ(p.main.values().SaveFolder, r57::platform::documentsFolder());
+    EXPECT_EQ(p.main.values().SaveFileType, r57::output::FileTypeCode::Jpeg);
     EXPECT_EQ(p.dialog.ComboBoxMonitor->count(),
               static_cast<int>(QGuiApplication::screens().size()));
     EXPECT_EQ(p.dialog.ComboBoxMonitor->itemText(0), "Display 1");
