@@ -2,7 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
-int main(int argc, char **argv) {
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int run(int argc, char **argv) {
     CLI::App app{"r57cli: drive a capture whiteboard and compose its images from a terminal"};
     app.require_subcommand(1);
     app.set_version_flag("--version", R57_VERSION_TEXT);
@@ -18,4 +23,19 @@ int main(int argc, char **argv) {
         return status == 0 ? 0 : r57::cli::toInt(r57::cli::ExitCode::Usage);
     }
     return r57::cli::toInt(result.code);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Nothing may end the process with an uncaught exception (an allocation
+    // failure on a huge image, say): report it and fail.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "r57cli: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "r57cli: unexpected failure\n");
+    }
+    return r57::cli::toInt(r57::cli::ExitCode::Failure);
 }

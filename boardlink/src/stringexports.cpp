@@ -25,6 +25,8 @@ void assignIfSet(std::string *target, const std::string &text) {
 
 } // namespace
 
+// The exported interface takes its strings by value.
+// NOLINTBEGIN(performance-unnecessary-value-param)
 extern "C" {
 
 int cmdGetBoardList(std::string *list) {
@@ -119,3 +121,4 @@ int cmdMakeBoardCaptureReceive(std::string address, int /*password*/, std::strin
 }
 
 } // extern "C"
+// NOLINTEND(performance-unnecessary-value-param)
