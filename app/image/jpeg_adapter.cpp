@@ -104,9 +104,7 @@ ReadResult readJpeg(std::FILE *file, Raster &out) {
             const int h = static_cast<int>(job->cinfo.output_height);
             Raster image(w, h);
             std::vector<std::uint8_t> cmykRow(job->cmyk ? 4 * static_cast<std::size_t>(w) : 0);
-            if (!readRows(job, image.data(), image.stride(), cmykRow.data())) {
-                result = {ReadStatus::Corrupt, std::string("damaged JPEG image: ") + job->message};
-            } else if (job->damaged) {
+            if (!readRows(job, image.data(), image.stride(), cmykRow.data()) || job->damaged) {
                 result = {ReadStatus::Corrupt, std::string("damaged JPEG image: ") + job->message};
             } else {
                 out = std::move(image);

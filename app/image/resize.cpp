@@ -180,7 +180,8 @@ Raster resize(const Raster &src, int width, int height) {
                 const std::uint32_t wb =
                     static_cast<std::uint32_t>(w1s[static_cast<std::size_t>(x)]);
                 if (ib + 4 <= rowBytes) {
-                    std::uint32_t a, b;
+                    std::uint32_t a = 0;
+                    std::uint32_t b = 0;
                     std::memcpy(&a, in + ia, 4);
                     std::memcpy(&b, in + ib, 4);
                     if constexpr (std::endian::native == std::endian::big) {

@@ -105,7 +105,7 @@ struct BandWriter {
                         s += 3;
                         sx.next();
                         const long long x = lx + sx.q;
-                        std::uint32_t word;
+                        std::uint32_t word = 0;
                         std::memcpy(&word, s, 4);
                         const Cell c = word & 0xffffffu;
                         if (x == px + 2) {

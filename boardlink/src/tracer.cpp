@@ -16,6 +16,7 @@ void Tracer::operator()(const char *format, ...) const {
     if (!m_enabled) {
         return;
     }
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): va_start is right below
     va_list args;
     va_start(args, format);
     std::vprintf(format, args);

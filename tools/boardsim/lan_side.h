@@ -27,7 +27,7 @@ struct LanSettings {
     bool broadcast = true;
 };
 
-class LanSide : public BoardSide {
+class LanSide final : public BoardSide {
 public:
     LanSide(LanSettings settings, BoardState &state, const Logger &log,
             std::shared_ptr<const std::vector<std::uint8_t>> image);

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -250,7 +251,7 @@ int serve(std::vector<std::unique_ptr<BoardSide>> &sides, const Logger &log) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+static int serve(int argc, char **argv) {
     // Stop signals are taken by the main thread alone; the threads the sides
     // start inherit the blocked mask.
     sigset_t stopSignals;
@@ -324,4 +325,13 @@ int main(int argc, char **argv) {
         return 0;
     }
     return serve(sides, log);
+}
+
+int main(int argc, char **argv) {
+    try {
+        return serve(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "boardsim: %s\n", e.what());
+    }
+    return 1;
 }

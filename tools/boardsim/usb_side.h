@@ -9,7 +9,7 @@
 
 namespace r57::boardsim {
 
-class UsbSide : public BoardSide {
+class UsbSide final : public BoardSide {
 public:
     UsbSide(UsbSettings settings, BoardBehaviour behaviour,
             std::shared_ptr<const std::vector<std::uint8_t>> image, const Logger &log);
