@@ -16,9 +16,9 @@ void Tracer::operator()(const char *format, ...) const {
     if (!m_enabled) {
         return;
     }
-    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): va_start is right below
     va_list args;
     va_start(args, format);
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): started just above
     std::vprintf(format, args);
     va_end(args);
 }
