@@ -4,6 +4,7 @@
 
 #include "boardoperations.h"
 #include "discovery.h"
+#include "exportoutputs.h"
 #include "receptionregistration.h"
 
 #include <arpa/inet.h>
@@ -13,12 +14,6 @@
 using namespace r57::boardlink;
 
 namespace {
-
-void put(int *target, int value) {
-    if (target != nullptr) {
-        *target = value;
-    }
-}
 
 void putText(char *buffer, int *length, const std::string &text) {
     if (buffer != nullptr) {
@@ -72,11 +67,7 @@ int cmdGetBoardStatus_C(const char *address, int localPort, int password, int *s
     BoardStatus status;
     const int result = getStatus(address, localPort, password, true, status, trace);
     if (result == 0) {
-        put(state, status.state);
-        put(detail, status.detail);
-        put(flag6, status.flag6);
-        put(flag7, status.flag7);
-        put(progress, status.progress);
+        putStatus(status, state, detail, flag6, flag7, progress);
     }
     return result;
 }
@@ -87,10 +78,7 @@ int cmdGetBoardInfo_C(const char *address, int localPort, int password, int *val
     BoardInfo info;
     const int result = getInfo(address, localPort, password, info, trace);
     if (result == 0) {
-        put(value1, info.values[0]);
-        put(value2, info.values[1]);
-        put(value3, info.values[2]);
-        put(value4, info.values[3]);
+        putInfo(info, value1, value2, value3, value4);
     }
     return result;
 }

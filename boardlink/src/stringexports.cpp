@@ -4,18 +4,13 @@
 
 #include "boardoperations.h"
 #include "discovery.h"
+#include "exportoutputs.h"
 
 #include <arpa/inet.h>
 
 using namespace r57::boardlink;
 
 namespace {
-
-void put(int *target, int value) {
-    if (target != nullptr) {
-        *target = value;
-    }
-}
 
 void assignIfSet(std::string *target, const std::string &text) {
     if (target != nullptr && !text.empty()) {
@@ -58,11 +53,7 @@ int cmdGetBoardStatus(std::string address, int localPort, int password, int *sta
     BoardStatus status;
     const int result = getStatus(address.c_str(), localPort, password, false, status, trace);
     if (result == 0) {
-        put(state, status.state);
-        put(detail, status.detail);
-        put(flag6, status.flag6);
-        put(flag7, status.flag7);
-        put(progress, status.progress);
+        putStatus(status, state, detail, flag6, flag7, progress);
     }
     return result;
 }
@@ -73,10 +64,7 @@ int cmdGetBoardInfo(std::string address, int localPort, int password, int *value
     BoardInfo info;
     const int result = getInfo(address.c_str(), localPort, password, info, trace);
     if (result == 0) {
-        put(value1, info.values[0]);
-        put(value2, info.values[1]);
-        put(value3, info.values[2]);
-        put(value4, info.values[3]);
+        putInfo(info, value1, value2, value3, value4);
     }
     return result;
 }
