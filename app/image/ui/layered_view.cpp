@@ -16,10 +16,6 @@ namespace {
 constexpr int kMagnification = 4;
 constexpr int kMagnifierGap = 16; // between the pointer and the magnifier
 
-QImage toRgb32(const Raster &raster) {
-    return toQImage(raster).convertToFormat(QImage::Format_RGB32);
-}
-
 // trunc(x * scale + origin): the widget column (row) where image column x starts.
 long long forward(long long x, double scale, int origin) {
     return static_cast<long long>(static_cast<double>(x) * scale + origin);
@@ -68,7 +64,7 @@ const LayeredView::Layer *LayeredView::layer(int index) const {
 }
 
 void LayeredView::setBaseImage(const Raster &base) {
-    m_base.source = toRgb32(base);
+    m_base.source = toQImage(base);
     invalidate(m_base, false);
     update();
 }
@@ -81,7 +77,7 @@ void LayeredView::clearBaseImage() {
 
 void LayeredView::setLayerImage(int index, const Raster &image) {
     if (Layer *l = layer(index)) {
-        l->source = toRgb32(image);
+        l->source = toQImage(image);
         invalidate(*l, false);
         update();
     }
@@ -268,16 +264,16 @@ QRect LayeredView::widgetRect(const Layer &l) const {
 }
 
 void LayeredView::prepare(Layer &l) const {
-    const QRgb key = qRgb(l.key.r, l.key.g, l.key.b);
-    QImage keyed = l.source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // One pass from the RGB bytes to premultiplied ARGB, key pixels cleared.
+    QImage keyed(l.source.size(), QImage::Format_ARGB32_Premultiplied);
     bool anyKey = false;
     for (int y = 0; y < keyed.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x) {
-            if (row[x] == key) {
-                row[x] = 0;
-                anyKey = true;
-            }
+        const uchar *in = l.source.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x, in += 3) {
+            const bool key = in[0] == l.key.r && in[1] == l.key.g && in[2] == l.key.b;
+            anyKey = anyKey || key;
+            out[x] = key ? 0 : qRgb(in[0], in[1], in[2]);
         }
     }
     // Without a key pixel the opaque image blits faster than a blend.
@@ -295,13 +291,18 @@ void LayeredView::ensureScaled(Layer &l, bool keyed) {
     const QSize size = scaledSize(image.size());
     if (size == image.size()) {
         l.scaled = image;
-        return;
+    } else {
+        // Averaging keeps thin strokes visible when shrinking; enlarging
+        // keeps the pixels sharp, as the mouse mapping sees them.
+        const bool shrinking = size.width() < image.width() || size.height() < image.height();
+        l.scaled = image.scaled(size, Qt::IgnoreAspectRatio,
+                                shrinking ? Qt::SmoothTransformation : Qt::FastTransformation);
     }
-    // Averaging keeps thin strokes visible when shrinking; enlarging keeps
-    // the pixels sharp, as the mouse mapping sees them.
-    const bool shrinking = size.width() < image.width() || size.height() < image.height();
-    l.scaled = image.scaled(size, Qt::IgnoreAspectRatio,
-                            shrinking ? Qt::SmoothTransformation : Qt::FastTransformation);
+    // Painting converts anything but the 32-bit formats on every paint.
+    if (l.scaled.format() != QImage::Format_RGB32 &&
+        l.scaled.format() != QImage::Format_ARGB32_Premultiplied) {
+        l.scaled.convertTo(QImage::Format_RGB32);
+    }
 }
 
 void LayeredView::invalidate(Layer &l, bool keepPrepared) {

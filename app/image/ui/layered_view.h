@@ -114,7 +114,7 @@ protected:
 
 private:
     struct Layer {
-        QImage source;   // RGB32 at image size; null while the layer is empty
+        QImage source;   // the raster's RGB bytes; null while the layer is empty
         QImage prepared; // the source with the key cleared (premultiplied); built lazily
         QImage scaled;   // prepared at the display scale
         QPoint position;
