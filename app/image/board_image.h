@@ -9,6 +9,7 @@
 #include "image/default_rectangle.h"
 #include "image/detect.h"
 #include "image/fit_display_size.h"
+#include "image/full_screen_size.h"
 #include "image/is_plausible_quad.h"
 #include "image/load_board_image.h"
 #include "image/projection_corners.h"

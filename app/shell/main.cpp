@@ -3,6 +3,7 @@
 #include "config/ini_file_io.h"
 #include "config/ini_settings.h"
 #include "config/ui/formsettings.h"
+#include "image/ui/frmfull.h"
 #include "image/ui/frmimg.h"
 #include "image/ui/frmmakermanager.h"
 #include "platform/system/single_instance.h"
@@ -27,7 +28,7 @@ int main(int argc, char **argv) {
     config::IniSettings settings;
     shell::TFormMain formMain(settings, config::ResolveIniPath());
     config::TFormSettings formSettings(formMain, settings);
-    shell::TfrmFull frmFull;
+    image::TfrmFull frmFull;
     image::TfrmMakerManager makerManager(formMain.values().MonitorIndex,
                                          formMain.values().ProjectorMonitor);
     shell::TfrmMsg frmMsg;
@@ -39,6 +40,7 @@ int main(int argc, char **argv) {
 
     makerManager.setMonitorResetHandler([&formSettings] { formSettings.FillMonitorList(); });
     formMain.setPeers({&formSettings, &frmFull, &makerManager, &frmMsg, &frmImg});
+    frmFull.setShownHandler([&formMain] { formMain.raiseMainAndMarks(); });
     formMain.setClosedHandler([] { QCoreApplication::quit(); });
 
     formMain.show();

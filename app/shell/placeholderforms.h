@@ -1,17 +1,11 @@
 #pragma once
-// Long-lived windows that the board workflows, the full-screen view and the
-// PDF export fill in. They exist from the start, in their place in the
-// creation order, so that the main window can already ask whether they are
-// shown. GUI thread only.
+// Long-lived windows that the board workflows and the PDF export fill in.
+// They exist from the start, in their place in the creation order, so that
+// the main window can already ask whether they are shown. GUI thread only.
 #include <QDialog>
 #include <QWidget>
 
 namespace r57::shell {
-
-class TfrmFull : public QWidget {
-public:
-    TfrmFull() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
-};
 
 class TfrmMsg : public QWidget {
 public:
