@@ -2,6 +2,8 @@
 // handles and the layer, so a step back gives the exact corners again.
 #include "image/projection_adjuster.h"
 
+#include <utility>
+
 namespace r57::image {
 
 void ProjectionAdjuster::pushUndo(const Snapshot &before) {
