@@ -13,7 +13,8 @@ void addImageCommands(CLI::App &app, CommandResult &result) {
     CLI::App *d = app.add_subcommand(
         "detect", "Find the projected area in a board scan from its four ring marks and print "
                   "its corners as JSON (top-left, top-right, bottom-right, bottom-left; all zero "
-                  "when nothing was found)");
+                  "when nothing was found) with the marks that were not found under \"missing\" "
+                  "(\"top-left\", \"top-right\", \"bottom-right\", \"bottom-left\")");
     d->add_option("IMAGE", detect->image, "Board scan (PNG or JPEG, recognised by content)")
         ->required();
     d->add_option("--mark-colour", detect->markColour,

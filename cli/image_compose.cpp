@@ -27,7 +27,8 @@ nlohmann::json cornersJson(const ProjectionCorners &c) {
 
 // Loads, whitens and detects, as the image window does with a received scan.
 ExitCode loadAndDetect(const std::filesystem::path &file, int markColour, bool wide,
-                       image::BoardImage &board, ProjectionCorners &corners, std::ostream &err) {
+                       image::BoardImage &board, ProjectionCorners &corners, std::ostream &err,
+                       unsigned *foundMarks = nullptr) {
     std::string message;
     const int loaded = image::LoadBoardImage(file, {}, board, &message);
     if (loaded != image::kLoadOk) {
@@ -35,7 +36,7 @@ ExitCode loadAndDetect(const std::filesystem::path &file, int markColour, bool w
         return ExitCode::FileError;
     }
     image::WhitenBoardImage(board.body);
-    if (image::Detect(board.body, markColour, wide, corners) != 0) {
+    if (image::Detect(board.body, markColour, wide, corners, foundMarks) != 0) {
         err << "r57cli: the detection of the projected area could not run on " << file.string()
             << "\n";
         return ExitCode::Failure;
@@ -63,11 +64,15 @@ std::optional<OutputKind> outputKind(const std::filesystem::path &path) {
 ExitCode runDetect(const DetectOptions &options, std::ostream &out, std::ostream &err) {
     image::BoardImage board;
     ProjectionCorners corners;
+    unsigned found = 0;
     const ExitCode code =
-        loadAndDetect(options.image, options.markColour, options.wide, board, corners, err);
+        loadAndDetect(options.image, options.markColour, options.wide, board, corners, err, &found);
     if (code != ExitCode::Ok)
         return code;
-    out << nlohmann::json{{"corners", cornersJson(corners)}}.dump() << "\n";
+    nlohmann::json missing = nlohmann::json::array();
+    for (std::string_view name : image::missingMarkNames(found))
+        missing.push_back(name);
+    out << nlohmann::json{{"corners", cornersJson(corners)}, {"missing", missing}}.dump() << "\n";
     return ExitCode::Ok;
 }
 

@@ -2,14 +2,18 @@
 
 #include "image/detect_candidates.h"
 #include "image/detect_passes.h"
+#include "image/found_marks.h"
 
 #include <new>
 
 namespace r57::image {
 
-int Detect(const Raster &image, int markColourIndex, bool wideBoard, ProjectionCorners &corners) {
+int Detect(const Raster &image, int markColourIndex, bool wideBoard, ProjectionCorners &corners,
+           unsigned *foundMarks) {
     using namespace detect;
     corners = {};
+    if (foundMarks)
+        *foundMarks = 0;
     if (image.empty())
         return -1;
     try {
@@ -32,14 +36,21 @@ int Detect(const Raster &image, int markColourIndex, bool wideBoard, ProjectionC
         CandidateSlots slots = collectCandidates(mark, params);
         filterCandidates(slots, params);
         ProjectionCorners found;
-        if (!searchQuad(slots, params, found))
+        if (!searchQuad(slots, params, found)) {
+            if (foundMarks)
+                *foundMarks = partialMarks(slots, params, image.width(), image.height());
             return 0;
+        }
         straighten(found);
         extend(found);
         corners = found;
+        if (foundMarks)
+            *foundMarks = kFoundAllMarks;
         return 0;
     } catch (const std::bad_alloc &) {
         corners = {};
+        if (foundMarks)
+            *foundMarks = 0;
         return -1;
     }
 }

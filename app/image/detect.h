@@ -22,7 +22,11 @@ enum MarkColour : int {
 // Examines `image` (the whitened board body). Returns 0 when the detection
 // ran to its end, found or not (not found: corners all zero), -1 when it
 // could not run (empty image, out of memory; corners all zero).
-// `wideBoard`: the board's model variant is "W".
-int Detect(const Raster &image, int markColourIndex, bool wideBoard, ProjectionCorners &corners);
+// `wideBoard`: the board's model variant is "W". `foundMarks`, when given,
+// receives which marks were found as FoundMark bits (found_marks.h): all
+// four with corners, a best guess when the corners stay zero, none when the
+// detection could not run.
+int Detect(const Raster &image, int markColourIndex, bool wideBoard, ProjectionCorners &corners,
+           unsigned *foundMarks = nullptr);
 
 } // namespace r57::image

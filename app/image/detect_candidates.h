@@ -48,6 +48,13 @@ void filterCandidates(CandidateSlots &slots, const DetectParams &params);
 bool searchQuad(const CandidateSlots &slots, const DetectParams &params,
                 ProjectionCorners &corners);
 
+// When no rectangle of four qualifies: which marks were most likely found,
+// as FoundMark bits. The best-aligned three that pass the pair tests among
+// themselves (opposite corners: right of and below each other), else two;
+// a single candidate counts for the corner of its image quarter.
+unsigned partialMarks(const CandidateSlots &slots, const DetectParams &params, int imageWidth,
+                      int imageHeight);
+
 // Squares a nearly axis-parallel area (each side within 2 %).
 void straighten(ProjectionCorners &corners);
 

@@ -90,6 +90,7 @@ TEST_F(CliImage, DetectFindsTheMonitorOnPngAndJpegScans) {
         ASSERT_EQ(r.status, 0) << r.err;
         const auto j = nlohmann::json::parse(r.out);
         ASSERT_EQ(j.at("corners").size(), 4u);
+        EXPECT_EQ(j.at("missing"), nlohmann::json::array());
         for (std::size_t i = 0; i < 4; ++i) {
             const int x = j["corners"][i][0];
             const int y = j["corners"][i][1];
@@ -104,7 +105,8 @@ TEST_F(CliImage, DetectWithAnotherColourFindsNothing) {
         runCli({"detect", at("GBImage.png").string(), "--mark-colour", "2"}, s_dir->path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out),
-              nlohmann::json::parse(R"({"corners": [[0,0],[0,0],[0,0],[0,0]]})"));
+              nlohmann::json::parse(R"({"corners": [[0,0],[0,0],[0,0],[0,0]],
+                  "missing": ["top-left", "top-right", "bottom-right", "bottom-left"]})"));
 }
 
 TEST_F(CliImage, ComposeWritesEachFormatAtTheBoardsSize) {

@@ -1,5 +1,6 @@
 #include "image/detect.h"
 #include "image/detect_candidates.h"
+#include "image/found_marks.h"
 #include "image/whiten_board_image.h"
 
 #include "detect_reference.h"
@@ -112,6 +113,80 @@ TEST(Detect, ThreeMarksFindNothing) {
     ProjectionCorners c;
     EXPECT_EQ(Detect(board, kMarkBlue, false, c), 0);
     EXPECT_TRUE(c.allZero());
+}
+
+TEST(Detect, SaysWhichMarksWereFound) {
+    // Marks at the corners of (100, 75)-(1100, 775), as drawMarks places them.
+    const int size = 27, inset = 15;
+    const Point marks[4] = {{100, 75 + inset},
+                            {1100 - size, 75 + inset},
+                            {1100 - size, 775 - size - inset},
+                            {100, 775 - size - inset}};
+    struct Case {
+        unsigned drawn;
+        unsigned found;
+    };
+    const Case cases[] = {
+        {kFoundAllMarks, kFoundAllMarks},
+        {kFoundAllMarks & ~kFoundTopLeft, kFoundAllMarks & ~kFoundTopLeft},
+        {kFoundAllMarks & ~kFoundTopRight, kFoundAllMarks & ~kFoundTopRight},
+        {kFoundAllMarks & ~kFoundBottomRight, kFoundAllMarks & ~kFoundBottomRight},
+        {kFoundAllMarks & ~kFoundBottomLeft, kFoundAllMarks & ~kFoundBottomLeft},
+        {kFoundTopLeft | kFoundBottomRight, kFoundTopLeft | kFoundBottomRight},
+        {kFoundTopRight | kFoundTopLeft, kFoundTopRight | kFoundTopLeft},
+        {kFoundBottomRight, kFoundBottomRight},
+        {0, 0},
+    };
+    for (int cls : {kMarkRed, kMarkDefault}) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(testing::Message() << "class " << cls << ", drawn " << k.drawn);
+            Raster board = test::makePaper(1200, 900);
+            for (unsigned i = 0; i < 4; ++i)
+                if (k.drawn & (1u << i))
+                    test::drawMark(board, marks[i].x, marks[i].y, size, 4, cls);
+            WhitenBoardImage(board);
+            ProjectionCorners plain, c;
+            unsigned found = 99;
+            ASSERT_EQ(Detect(board, cls, false, c, &found), 0);
+            EXPECT_EQ(found, k.found);
+            ASSERT_EQ(Detect(board, cls, false, plain), 0);
+            EXPECT_EQ(c, plain) << "the corners do not depend on the question";
+            EXPECT_EQ(c.allZero(), k.found != kFoundAllMarks);
+        }
+    }
+    unsigned found = 99;
+    ProjectionCorners c;
+    EXPECT_EQ(Detect(Raster{}, 0, false, c, &found), -1);
+    EXPECT_EQ(found, 0u);
+}
+
+TEST(FoundMarks, NamesAndSentenceOfTheMissingMarks) {
+    struct Case {
+        unsigned found;
+        std::vector<std::string_view> names;
+        const char *sentence;
+    };
+    const Case cases[] = {
+        {kFoundAllMarks, {}, ""},
+        {kFoundAllMarks & ~kFoundTopRight,
+         {"top-right"},
+         "Top right mark not found: the default area is shown; drag the handles to fit"},
+        {kFoundTopRight | kFoundBottomLeft,
+         {"top-left", "bottom-right"},
+         "Top left and bottom right marks not found: the default area is shown; drag the "
+         "handles to fit"},
+        {kFoundTopRight,
+         {"top-left", "bottom-right", "bottom-left"},
+         "Top left, bottom right and bottom left marks not found: the default area is shown; "
+         "drag the handles to fit"},
+        {0,
+         {"top-left", "top-right", "bottom-right", "bottom-left"},
+         "No marks found: the default area is shown; drag the handles to fit"},
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(missingMarkNames(k.found), k.names) << k.found;
+        EXPECT_EQ(missingMarksSentence(k.found), k.sentence);
+    }
 }
 
 TEST(Detect, EmptyImageDoesNotRun) {

@@ -1,0 +1,470 @@
+#include "image/projection_adjuster.h"
+#include "image/warp_to_quad.h"
+
+#include "test_raster_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace r57::image {
+namespace {
+
+// A 400 x 300 projection at (100, 200) on a 1200 x 900 board: corners
+// (100, 200), (500, 200), (500, 500), (100, 500); screenshot 1024 x 768.
+const std::array<Point, 4> kRect = {Point{0, 0}, Point{400, 0}, Point{400, 300}, Point{0, 300}};
+
+AdjusterSetup setup(int header = 0, int footer = 0) {
+    AdjusterSetup s;
+    s.projectionPosition = {100, 200};
+    s.projectionSize = {400, 300};
+    s.quad = kRect;
+    s.screenshot = {1024, 768};
+    s.image = {1200, 900};
+    s.headerHeight = header;
+    s.footerHeight = footer;
+    return s;
+}
+
+DisplayMapping mapping(double scale = 1.0) {
+    DisplayMapping m;
+    m.scaleWidth = m.scaleHeight = scale;
+    m.originX = m.originY = 0;
+    m.aRight = 1200;
+    m.aBottom = 900;
+    return m;
+}
+
+ProjectionCorners cornersOf(Point tl, Point tr, Point br, Point bl) {
+    ProjectionCorners c;
+    c.p = {tl, tr, br, bl};
+    return c;
+}
+
+const ProjectionCorners kStart = cornersOf({100, 200}, {500, 200}, {500, 500}, {100, 500});
+
+// Presses on a handle's centre, moves to `to` in two steps and releases
+// there; every result of the gesture is kept.
+struct Gesture {
+    std::vector<AdjustResult> results;
+    const AdjustResult &last() const { return results.back(); }
+    int reshapes() const {
+        int n = 0;
+        for (const AdjustResult &r : results)
+            n += r.reshape ? 1 : 0;
+        return n;
+    }
+};
+
+Gesture drag(ProjectionAdjuster &a, int layer, Point to, double scale = 1.0) {
+    const DisplayMapping m = mapping(scale);
+    Point from = a.projectionPosition();
+    from = {from.x + 5, from.y + 5};
+    if (isHandleLayer(layer))
+        from = {a.handles().at(layer).x + 9, a.handles().at(layer).y + 9};
+    Gesture g;
+    g.results.push_back(a.press(layer, MouseButton::Left, from.x, from.y, m));
+    g.results.push_back(a.move((from.x + to.x) / 2, (from.y + to.y) / 2, m));
+    g.results.push_back(a.move(to.x, to.y, m));
+    g.results.push_back(a.release(MouseButton::Left, to.x, to.y, m));
+    return g;
+}
+
+ProjectionAdjuster shownAdjuster(int header = 0, int footer = 0) {
+    ProjectionAdjuster a;
+    a.layOut(setup(header, footer));
+    const DisplayMapping m = mapping();
+    a.press(kHandwritingLayer, MouseButton::Left, 300, 300, m);
+    a.release(MouseButton::Left, 300, 300, m);
+    return a;
+}
+
+TEST(ProjectionHandles, LaidOutAroundTheProjection) {
+    ProjectionAdjuster a;
+    a.layOut(setup());
+    EXPECT_FALSE(a.handlesShown());
+    EXPECT_EQ(a.corners(), kStart);
+    const HandleSet &h = a.handles();
+    EXPECT_EQ(h.at(kHandleTopLeft), (Point{100, 200}));
+    EXPECT_EQ(h.at(kHandleTopRight), (Point{482, 200}));
+    EXPECT_EQ(h.at(kHandleBottomRight), (Point{482, 482}));
+    EXPECT_EQ(h.at(kHandleBottomLeft), (Point{100, 482}));
+    EXPECT_EQ(h.at(kHandleTop), (Point{291, 200}));
+    EXPECT_EQ(h.at(kHandleRight), (Point{482, 341}));
+    EXPECT_EQ(h.at(kHandleBottom), (Point{291, 482}));
+    EXPECT_EQ(h.at(kHandleLeft), (Point{100, 341}));
+}
+
+TEST(ProjectionHandles, SetUpFromAComposition) {
+    Composition c;
+    c.projection = Raster(300, 200);
+    c.projectionPosition = {40, 150};
+    c.quad.p = {Point{10, 0}, Point{300, 5}, Point{290, 200}, Point{0, 190}};
+    c.header = Raster(1200, 100);
+    c.footer = Raster(1200, 50);
+    c.base = std::make_shared<const Raster>(1200, 1000);
+    const AdjusterSetup s = adjusterSetup(c, {800, 600});
+    EXPECT_EQ(s.headerHeight, 100);
+    EXPECT_EQ(s.footerHeight, 50);
+    EXPECT_EQ(s.image, (Size{1200, 1000}));
+    ProjectionAdjuster a;
+    a.layOut(s);
+    EXPECT_EQ(a.corners(), cornersOf({50, 150}, {340, 155}, {330, 350}, {40, 340}));
+    EXPECT_EQ(a.projectionPosition(), (Point{40, 150}));
+    EXPECT_EQ(a.sizeReference(), (Size{300, 200}));
+}
+
+TEST(ProjectionAdjuster, CornerMoveLimitIsAFifthOfTheAdjacentEdges) {
+    // Top and bottom edges 400 long (limit 80), left and right 300 (limit 60).
+    struct Case {
+        int layer;
+        Point to;
+        AdjustOutcome outcome;
+    };
+    const Case cases[] = {
+        {kHandleTopLeft, {180, 200}, AdjustOutcome::Reshaped},
+        {kHandleTopLeft, {181, 200}, AdjustOutcome::MoveLimit},
+        {kHandleTopLeft, {100, 140}, AdjustOutcome::Reshaped},
+        {kHandleTopLeft, {100, 139}, AdjustOutcome::MoveLimit},
+        {kHandleTopRight, {580, 200}, AdjustOutcome::Reshaped},
+        {kHandleTopRight, {581, 200}, AdjustOutcome::MoveLimit},
+        {kHandleBottomRight, {420, 560}, AdjustOutcome::Reshaped},
+        {kHandleBottomRight, {419, 560}, AdjustOutcome::MoveLimit},
+        {kHandleBottomLeft, {100, 439}, AdjustOutcome::MoveLimit},
+        {kHandleBottomLeft, {40, 440}, AdjustOutcome::Reshaped},
+        // Skewed past a fifth of the screenshot's height (153.6): implausible.
+        {kHandleTopLeft, {100, 354}, AdjustOutcome::Implausible},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "handle " << c.layer << " to " << c.to.x << ", " << c.to.y);
+        ProjectionAdjuster a = shownAdjuster();
+        const Gesture g = drag(a, c.layer, c.to);
+        EXPECT_EQ(g.last().outcome, c.outcome);
+        ProjectionCorners want = kStart;
+        if (c.outcome == AdjustOutcome::Reshaped) {
+            want.p[static_cast<std::size_t>(cornerOfHandle(c.layer))] = c.to;
+            ASSERT_TRUE(g.last().reshape);
+            EXPECT_EQ(g.last().reshape->quad, toRelativeQuad(want).p);
+            EXPECT_EQ(g.last().reshape->position, a.projectionPosition());
+            EXPECT_EQ(a.projectionPosition(), toRelativeQuad(want).origin);
+        }
+        EXPECT_EQ(g.reshapes(), c.outcome == AdjustOutcome::Reshaped ? 1 : 0);
+        EXPECT_EQ(a.corners(), want);
+        EXPECT_FALSE(a.rubberBand());
+        EXPECT_EQ(a.cursor(), Cursor::Default);
+    }
+}
+
+TEST(ProjectionAdjuster, EdgeDragsStayWithinAQuarterOfTheSizeAfterComposition) {
+    // Height 300 after composition: 225..375; width 400: 300..500.
+    struct Case {
+        int layer;
+        Point to;
+        double scale;
+        AdjustOutcome outcome;
+    };
+    const Case cases[] = {
+        {kHandleTop, {300, 125}, 1.0, AdjustOutcome::Reshaped},  // 1.25
+        {kHandleTop, {300, 122}, 1.0, AdjustOutcome::SizeLimit}, // 1.26
+        {kHandleTop, {300, 275}, 1.0, AdjustOutcome::Reshaped},  // 0.75
+        {kHandleTop, {300, 276}, 1.0, AdjustOutcome::SizeLimit},
+        {kHandleBottom, {300, 575}, 1.0, AdjustOutcome::Reshaped},
+        {kHandleBottom, {300, 578}, 1.0, AdjustOutcome::SizeLimit},
+        {kHandleRight, {600, 350}, 1.0, AdjustOutcome::Reshaped},
+        {kHandleRight, {604, 350}, 1.0, AdjustOutcome::SizeLimit},
+        {kHandleLeft, {200, 350}, 1.0, AdjustOutcome::Reshaped},
+        {kHandleLeft, {201, 350}, 1.0, AdjustOutcome::SizeLimit},
+        // At half scale the outline is measured on screen: 250 - 63 = 187
+        // screen pixels are 374 image pixels, 250 - 62 = 188 are 376.
+        {kHandleTop, {300, 126}, 0.5, AdjustOutcome::Reshaped},
+        {kHandleTop, {300, 124}, 0.5, AdjustOutcome::SizeLimit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "handle " << c.layer << " to " << c.to.x << ", "
+                                        << c.to.y << " at scale " << c.scale);
+        ProjectionAdjuster a = shownAdjuster();
+        const Gesture g = drag(a, c.layer, c.to, c.scale);
+        EXPECT_EQ(g.last().outcome, c.outcome);
+        EXPECT_EQ(g.reshapes(), c.outcome == AdjustOutcome::Reshaped ? 1 : 0);
+        if (c.outcome != AdjustOutcome::Reshaped) {
+            EXPECT_EQ(a.corners(), kStart);
+            continue;
+        }
+        const ProjectionCorners k = a.corners();
+        switch (c.layer) {
+        case kHandleTop:
+            EXPECT_EQ(k.p[0].y, c.to.y);
+            EXPECT_EQ(k.p[1].y, c.to.y);
+            EXPECT_EQ(a.projectionPosition().y, c.to.y) << "the layer follows its top";
+            break;
+        case kHandleBottom:
+            EXPECT_EQ(k.p[2].y, c.to.y);
+            EXPECT_EQ(a.projectionPosition(), (Point{100, 200}));
+            break;
+        case kHandleRight:
+            EXPECT_EQ(k.p[1].x, c.to.x);
+            break;
+        default:
+            EXPECT_EQ(k.p[0].x, c.to.x);
+            EXPECT_EQ(k.p[3].x, c.to.x);
+            EXPECT_EQ(a.projectionPosition().x, c.to.x);
+            break;
+        }
+        // The edge handles across the drag are centred on their new edges.
+        const HandleSet &h = a.handles();
+        EXPECT_LE(std::abs(2 * (h.at(kHandleLeft).y + 9) - (k.p[0].y + k.p[3].y)), 1);
+        EXPECT_LE(std::abs(2 * (h.at(kHandleRight).y + 9) - (k.p[1].y + k.p[2].y)), 1);
+        EXPECT_LE(std::abs(2 * (h.at(kHandleTop).x + 9) - (k.p[0].x + k.p[1].x)), 1);
+        EXPECT_LE(std::abs(2 * (h.at(kHandleBottom).x + 9) - (k.p[3].x + k.p[2].x)), 1);
+        EXPECT_EQ(g.last().reshape->size, a.projectionSize());
+    }
+}
+
+TEST(ProjectionAdjuster, ReleasesWithoutChangeDoNotReshape) {
+    struct Case {
+        const char *name;
+        int layer;
+        Point to;
+        double scale;
+        AdjustOutcome outcome;
+    };
+    const Case cases[] = {
+        {"corner back at its place", kHandleBottomRight, {500, 500}, 1.0, AdjustOutcome::NoChange},
+        {"corner in the same screen pixel",
+         kHandleTopLeft,
+         {101, 201},
+         0.5,
+         AdjustOutcome::NoChange},
+        {"corner one screen pixel off", kHandleTopLeft, {102, 200}, 0.5, AdjustOutcome::Reshaped},
+        {"top edge 2 screen pixels off", kHandleTop, {300, 198}, 1.0, AdjustOutcome::NoChange},
+        {"top edge 3 screen pixels off", kHandleTop, {300, 197}, 1.0, AdjustOutcome::Reshaped},
+        {"right edge 2 screen pixels in", kHandleRight, {496, 350}, 0.5, AdjustOutcome::NoChange},
+        {"right edge 3 screen pixels in", kHandleRight, {494, 350}, 0.5, AdjustOutcome::Reshaped},
+        {"header strip over the projection",
+         kHeaderLayer,
+         {250, 250},
+         1.0,
+         AdjustOutcome::NoChange},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectionAdjuster a = shownAdjuster();
+        const Gesture g = drag(a, c.layer, c.to, c.scale);
+        EXPECT_EQ(g.last().outcome, c.outcome);
+        EXPECT_EQ(g.reshapes(), c.outcome == AdjustOutcome::Reshaped ? 1 : 0);
+        if (c.outcome == AdjustOutcome::NoChange) {
+            EXPECT_EQ(a.corners(), kStart);
+            EXPECT_FALSE(a.canUndo());
+        }
+    }
+}
+
+TEST(ProjectionAdjuster, RightClickHidesTheHandlesAndLeftClickShowsThem) {
+    ProjectionAdjuster a;
+    a.layOut(setup());
+    const DisplayMapping m = mapping();
+    EXPECT_FALSE(a.handlesShown());
+    a.press(kHandwritingLayer, MouseButton::Left, 300, 300, m);
+    EXPECT_TRUE(a.handlesShown());
+    a.release(MouseButton::Left, 300, 300, m);
+
+    a.press(kHandleTopLeft, MouseButton::Right, 105, 205, m);
+    EXPECT_FALSE(a.handlesShown());
+    EXPECT_FALSE(a.rubberBand());
+    EXPECT_EQ(a.move(400, 400, m).outcome, AdjustOutcome::None) << "a right drag does nothing";
+    EXPECT_EQ(a.release(MouseButton::Right, 400, 400, m).reshape, std::nullopt);
+    EXPECT_EQ(a.corners(), kStart);
+
+    // Outside the projection neither button changes the handles.
+    a.press(kHandwritingLayer, MouseButton::Left, 50, 50, m);
+    EXPECT_FALSE(a.handlesShown());
+    a.release(MouseButton::Left, 50, 50, m);
+    // A stale handle index while they are hidden starts no reshape.
+    a.press(kHandleTopLeft, MouseButton::Left, 105, 205, m);
+    EXPECT_TRUE(a.handlesShown());
+    EXPECT_FALSE(a.rubberBand());
+    EXPECT_EQ(a.release(MouseButton::Left, 105, 205, m).reshape, std::nullopt);
+}
+
+TEST(ProjectionAdjuster, PressOnAHandleShowsCursorAndOutline) {
+    ProjectionAdjuster a = shownAdjuster();
+    const DisplayMapping m = mapping(0.5);
+    a.press(kHandleTopRight, MouseButton::Left, 490, 210, m);
+    EXPECT_EQ(a.cursor(), Cursor::SizeNESW);
+    ASSERT_TRUE(a.rubberBand());
+    const std::array<Point, 5> outline = {Point{50, 100}, Point{250, 100}, Point{250, 250},
+                                          Point{50, 250}, Point{50, 100}};
+    EXPECT_EQ(*a.rubberBand(), outline);
+    a.move(520, 180, m);
+    EXPECT_EQ((*a.rubberBand())[1], (Point{260, 90}));
+    EXPECT_EQ((*a.rubberBand())[0], (Point{50, 100}));
+    // The pointer left the image: the drag ends without a change.
+    EXPECT_EQ(a.move(0, 180, m).outcome, AdjustOutcome::Cancelled);
+    EXPECT_FALSE(a.rubberBand());
+    EXPECT_EQ(a.release(MouseButton::Left, 520, 180, m).outcome, AdjustOutcome::None);
+    EXPECT_EQ(a.corners(), kStart);
+
+    const int expected[] = {0, 0, 1, 2, 3, 4, 1, 2, 3, 4, 0, 0};
+    for (int layer = 0; layer < 12; ++layer)
+        EXPECT_EQ(static_cast<int>(cursorForLayer(layer)), expected[layer]) << layer;
+}
+
+TEST(ProjectionAdjuster, MovesStopAtTheStripsButReshapesIgnoreThem) {
+    ProjectionAdjuster a = shownAdjuster(100, 50);
+    Gesture g = drag(a, kHandwritingLayer, {150, 60});
+    EXPECT_EQ(g.last().outcome, AdjustOutcome::Moved);
+    EXPECT_EQ(a.projectionPosition(), (Point{145, 100})) << "below the header";
+    EXPECT_EQ(a.corners().p[0], (Point{145, 100})) << "the handles follow";
+    EXPECT_EQ(g.reshapes(), 0);
+
+    drag(a, kHandwritingLayer, {1150, 890});
+    // Bottom: 900 - 50 - 300 + 2; right: 1200 - 400 + 2.
+    EXPECT_EQ(a.projectionPosition(), (Point{802, 552}));
+    drag(a, kHandwritingLayer, {-500 + 5, 5});
+    EXPECT_EQ(a.projectionPosition().x, 0);
+
+    ProjectionAdjuster b = shownAdjuster(100, 50);
+    drag(b, kHandwritingLayer, {105, 105}); // against the header
+    g = drag(b, kHandleTop, {300, 40});
+    EXPECT_EQ(g.last().outcome, AdjustOutcome::Reshaped);
+    EXPECT_EQ(b.projectionPosition().y, 40) << "into the header strip";
+}
+
+TEST(ProjectionAdjuster, UndoAndRedoGiveTheExactStatesBack) {
+    ProjectionAdjuster a = shownAdjuster();
+    std::vector<ProjectionCorners> corners{a.corners()};
+    std::vector<Point> positions{a.projectionPosition()};
+    auto keep = [&] {
+        corners.push_back(a.corners());
+        positions.push_back(a.projectionPosition());
+    };
+    ASSERT_EQ(drag(a, kHandleTopLeft, {150, 230}).last().outcome, AdjustOutcome::Reshaped);
+    keep();
+    ASSERT_EQ(drag(a, kHandwritingLayer, {300, 400}).last().outcome, AdjustOutcome::Moved);
+    keep();
+    ASSERT_EQ(drag(a, kHandleRight, {a.corners().p[1].x + 40, 350}).last().outcome,
+              AdjustOutcome::Reshaped);
+    keep();
+    // Undo: the move comes back without a warp, the reshapes with one.
+    const bool warps[] = {true, false, true};
+    for (int i = 3; i >= 1; --i) {
+        SCOPED_TRACE(i);
+        const AdjustResult r = a.undo();
+        EXPECT_EQ(r.outcome, AdjustOutcome::Restored);
+        EXPECT_EQ(r.reshape.has_value(), warps[i - 1]);
+        EXPECT_EQ(a.corners(), corners[static_cast<std::size_t>(i - 1)]);
+        EXPECT_EQ(a.projectionPosition(), positions[static_cast<std::size_t>(i - 1)]);
+        if (r.reshape) {
+            EXPECT_EQ(r.reshape->quad, toRelativeQuad(a.corners()).p);
+        }
+    }
+    EXPECT_FALSE(a.canUndo());
+    EXPECT_EQ(a.undo().outcome, AdjustOutcome::None);
+    for (std::size_t i = 1; i <= 3; ++i) {
+        a.redo();
+        EXPECT_EQ(a.corners(), corners[i]);
+        EXPECT_EQ(a.projectionPosition(), positions[i]);
+    }
+    EXPECT_FALSE(a.canRedo());
+
+    // Reset goes back to the composition's area, and can be undone too.
+    const AdjustResult r = a.resetToDetected();
+    ASSERT_TRUE(r.reshape);
+    EXPECT_EQ(r.reshape->quad, kRect);
+    EXPECT_EQ(r.reshape->position, (Point{100, 200}));
+    EXPECT_EQ(a.corners(), kStart);
+    EXPECT_EQ(a.resetToDetected().outcome, AdjustOutcome::None);
+    a.undo();
+    EXPECT_EQ(a.corners(), corners[3]);
+    // A new change drops what could be redone.
+    a.undo();
+    drag(a, kHandwritingLayer, {320, 420});
+    EXPECT_FALSE(a.canRedo());
+}
+
+TEST(ProjectionAdjuster, ArrowKeysNudgeTheSelectedHandleUnderTheDragRules) {
+    ProjectionAdjuster a = shownAdjuster();
+    EXPECT_EQ(a.nudge(1, 0).outcome, AdjustOutcome::None) << "nothing selected yet";
+    // Selecting by a click on the handle changes nothing by itself.
+    drag(a, kHandleTopLeft, {100, 200});
+    EXPECT_EQ(a.selectedHandle(), kHandleTopLeft);
+    AdjustResult r = a.nudge(1, 0);
+    EXPECT_EQ(r.outcome, AdjustOutcome::Reshaped);
+    EXPECT_EQ(a.corners().p[0], (Point{101, 200}));
+    EXPECT_EQ(a.nudge(0, 10).reshape->position, (Point{100, 200}));
+    EXPECT_EQ(a.corners().p[0], (Point{101, 210}));
+    // The move limit still holds (a fifth of the 290-pixel left edge is 58).
+    EXPECT_EQ(a.nudge(0, 59).outcome, AdjustOutcome::MoveLimit);
+
+    drag(a, kHandleBottom, a.corners().p[2]);
+    EXPECT_EQ(a.selectedHandle(), kHandleBottom);
+    EXPECT_EQ(a.nudge(1, 0).outcome, AdjustOutcome::None) << "an edge moves across only";
+    r = a.nudge(0, 10);
+    ASSERT_EQ(r.outcome, AdjustOutcome::Reshaped);
+    EXPECT_EQ(a.corners().p[2].y, 510);
+    EXPECT_EQ(a.corners().p[3].y, 510);
+    EXPECT_EQ(a.nudge(0, 80).outcome, AdjustOutcome::SizeLimit); // 390 > 375
+    a.undo();
+    EXPECT_EQ(a.corners().p[2].y, 500);
+
+    // Hidden handles take no keys.
+    const DisplayMapping m = mapping();
+    a.press(kHandwritingLayer, MouseButton::Right, 300, 300, m);
+    a.release(MouseButton::Right, 300, 300, m);
+    EXPECT_EQ(a.nudge(0, 1).outcome, AdjustOutcome::None);
+}
+
+TEST(ProjectionAdjuster, MagnifierFollowsAHandleDragInsideTheImage) {
+    ProjectionAdjuster a = shownAdjuster();
+    const DisplayMapping m = mapping();
+    EXPECT_FALSE(a.magnifierSource());
+    a.press(kHandleTopLeft, MouseButton::Left, 105, 205, m);
+    a.move(130, 215, m);
+    ASSERT_TRUE(a.magnifierSource());
+    EXPECT_EQ(a.magnifierSource()->left, 110);
+    EXPECT_EQ(a.magnifierSource()->top, 195);
+    EXPECT_EQ(a.magnifierSource()->width(), 40);
+    EXPECT_EQ(a.magnifierSource()->height(), 40);
+    a.move(3, 895, m);
+    EXPECT_EQ(a.magnifierSource()->left, 0);
+    EXPECT_EQ(a.magnifierSource()->top, 860);
+    a.release(MouseButton::Left, 3, 895, m);
+    EXPECT_FALSE(a.magnifierSource());
+    a.press(kHandwritingLayer, MouseButton::Left, 300, 300, m);
+    a.move(310, 300, m);
+    EXPECT_FALSE(a.magnifierSource()) << "not while the layer is moved";
+}
+
+TEST(ProjectionAdjuster, ReshapeSizeIsTheSizeTheWarpGives) {
+    ProjectionAdjuster a = shownAdjuster();
+    const AdjustResult r = drag(a, kHandleTopRight, {560, 170}).last();
+    ASSERT_TRUE(r.reshape);
+    const Raster warped = WarpToQuad(test::makePattern(64, 48), r.reshape->quad);
+    EXPECT_EQ((Size{warped.width(), warped.height()}), r.reshape->size);
+    EXPECT_EQ(r.reshape->size, (Size{460, 330}));
+    EXPECT_EQ(r.reshape->position, (Point{100, 170}));
+}
+
+TEST(ProjectionAdjuster, LeavingTheDisplayEndsTheDrag) {
+    ProjectionAdjuster a = shownAdjuster();
+    const DisplayMapping m = mapping();
+    a.press(kHandleBottomLeft, MouseButton::Left, 105, 490, m);
+    a.move(60, 520, m);
+    EXPECT_EQ(a.leave().outcome, AdjustOutcome::Cancelled);
+    EXPECT_FALSE(a.dragging());
+    EXPECT_EQ(a.cursor(), Cursor::Default);
+    EXPECT_EQ(a.release(MouseButton::Left, 60, 520, m).outcome, AdjustOutcome::None);
+    EXPECT_EQ(a.corners(), kStart);
+    // A move that the pointer ends outside still counts (and can be undone).
+    a.press(kHandwritingLayer, MouseButton::Left, 300, 300, m);
+    a.move(320, 310, m);
+    a.leave();
+    EXPECT_EQ(a.projectionPosition(), (Point{120, 210}));
+    a.undo();
+    EXPECT_EQ(a.projectionPosition(), (Point{100, 200}));
+}
+
+} // namespace
+} // namespace r57::image
