@@ -33,6 +33,7 @@ void ImageWindowModel::release() {
     m_composed = false;
     m_screenshot = std::make_shared<const Raster>();
     m_detected = {};
+    m_foundMarks = kFoundAllMarks;
     m_headerKept.reset();
     m_footerKept.reset();
 }
@@ -52,9 +53,10 @@ const Raster *ImageWindowModel::baseImage() const {
 
 int ImageWindowModel::detect(int markColourIndex, bool wideBoard) {
     m_detected = {};
+    m_foundMarks = 0;
     if (!m_hasBoard)
         return -1;
-    return Detect(m_board.body, markColourIndex, wideBoard, m_detected);
+    return Detect(m_board.body, markColourIndex, wideBoard, m_detected, &m_foundMarks);
 }
 
 bool ImageWindowModel::compose(Raster screenshot, Size display, const SmoothingKernels &kernels,

@@ -6,6 +6,7 @@
 // function that may run on a worker thread.
 #include "image/composition.h"
 #include "image/fit_display_size.h"
+#include "image/found_marks.h"
 #include "image/load_board_image.h"
 #include "image/smooth_projection.h"
 #include "image/warp_to_quad.h"
@@ -20,10 +21,6 @@ namespace r57::image {
 
 // OpenCapturedImage's result beyond the load codes (kLoadFailed ...).
 inline constexpr int kOpenDetectFailed = -4;
-
-// Bit i set: corner i (top-left, top-right, bottom-right, bottom-left) found.
-using CornerMask = unsigned;
-inline constexpr CornerMask kAllCorners = 0xF;
 
 class ImageWindowModel {
 public:
@@ -43,6 +40,8 @@ public:
     // Detection on the whitened body; 0 ran to its end, -1 could not run.
     int detect(int markColourIndex, bool wideBoard);
     const ProjectionCorners &detectedCorners() const { return m_detected; }
+    // Which marks the last detection found (FoundMark bits).
+    unsigned foundMarks() const { return m_foundMarks; }
 
     // Builds the layers with `screenshot` (kept for later warps). The board
     // moves into the composition. False when nothing was loaded or the
@@ -97,6 +96,7 @@ private:
     std::shared_ptr<const Raster> m_screenshot = std::make_shared<const Raster>();
     SmoothingKernels m_kernels;
     ProjectionCorners m_detected;
+    unsigned m_foundMarks = kFoundAllMarks;
     std::optional<Raster> m_headerKept;
     std::optional<Raster> m_footerKept;
     bool m_wideBoard = false;

@@ -1,16 +1,12 @@
 // r57software: single instance check, then the long-lived windows in their
 // fixed order, then the event loop.
 #include "config/ini_file_io.h"
-#include "config/ini_settings.h"
-#include "config/ui/formsettings.h"
-#include "image/ui/frmfull.h"
-#include "image/ui/frmimg.h"
-#include "image/ui/frmmakermanager.h"
 #include "platform/system/single_instance.h"
-#include "shell/formmain.h"
-#include "shell/placeholderforms.h"
+#include "shell/open_scan.h"
+#include "shell/window_set.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <optional>
 
@@ -25,23 +21,21 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("DARO R-57 Software"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    config::IniSettings settings;
-    shell::TFormMain formMain(settings, config::ResolveIniPath());
-    config::TFormSettings formSettings(formMain, settings);
-    image::TfrmFull frmFull;
-    image::TfrmMakerManager makerManager(formMain.values().MonitorIndex,
-                                         formMain.values().ProjectorMonitor);
-    shell::TfrmMsg frmMsg;
-    image::TfrmImg frmImg;
-    shell::TpxFormProgress pxFormProgress;
-    shell::TFormProgress formProgress;
-    shell::TkpPass kpPass;
-    shell::TpxFormProgressF pxFormProgressF;
+    int exitCode = 0;
+    const std::optional<shell::OpenScanRequest> openRequest =
+        shell::parseOpenScan(QApplication::arguments(), exitCode);
+    if (exitCode != 0)
+        return exitCode;
 
-    makerManager.setMonitorResetHandler([&formSettings] { formSettings.FillMonitorList(); });
-    formMain.setPeers({&formSettings, &frmFull, &makerManager, &frmMsg, &frmImg});
-    frmFull.setShownHandler([&formMain] { formMain.raiseMainAndMarks(); });
+    shell::WindowSet windows(config::ResolveIniPath());
+    shell::TFormMain &formMain = windows.formMain;
     formMain.setClosedHandler([] { QCoreApplication::quit(); });
+    if (openRequest) {
+        // Once the event loop runs, so the windows are placed and painted.
+        QTimer::singleShot(0, &formMain, [&windows, &openRequest] {
+            shell::openScan(windows.frmImg, *openRequest);
+        });
+    }
 
     formMain.show();
     const int status = QApplication::exec();

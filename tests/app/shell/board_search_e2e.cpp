@@ -6,6 +6,7 @@
 #include "config/ui/formsettings.h"
 #include "image/ui/frmimg.h"
 #include "shell/formmain.h"
+#include "shell/window_set.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,10 @@ TEST(BoardSearchE2E, TheSettingsDialogListsTheSimulatedBoard) {
     const char *board = std::getenv("R57_E2E_BOARD");
     ASSERT_NE(board, nullptr) << "set R57_E2E_BOARD to the simulated board's address";
     testApp();
-    r57::config::IniSettings settings;
-    r57::shell::TFormMain main(settings, std::filesystem::temp_directory_path() / "r57-e2e-absent" /
-                                             "R57Software.ini");
-    r57::config::TFormSettings dialog(main, settings);
-    r57::image::TfrmImg image;
-    main.setPeers({&dialog, nullptr, nullptr, nullptr, &image});
+    r57::shell::WindowSet windows(std::filesystem::temp_directory_path() / "r57-e2e-absent" /
+                                  "R57Software.ini");
+    r57::shell::TFormMain &main = windows.formMain;
+    r57::config::TFormSettings &dialog = windows.formSettings;
     main.show();
     QCoreApplication::processEvents();
 

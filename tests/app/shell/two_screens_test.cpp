@@ -6,6 +6,7 @@
 #include "image/ui/frmimg.h"
 #include "image/ui/frmmakermanager.h"
 #include "shell/formmain.h"
+#include "shell/window_set.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,11 @@ protected:
 
 TEST_F(TwoScreens, MainWindowAndMarksFollowTheirScreens) {
     const fs::path ini = fs::temp_directory_path() / "r57-two-screens-absent" / "R57Software.ini";
-    r57::config::IniSettings settings;
-    r57::shell::TFormMain main(settings, ini);
-    r57::config::TFormSettings dialog(main, settings);
-    r57::image::TfrmMakerManager markers(main.values().MonitorIndex,
-                                         main.values().ProjectorMonitor);
-    r57::image::TfrmImg image;
-    main.setPeers({&dialog, nullptr, &markers, nullptr, &image});
+    r57::shell::WindowSet windows(ini);
+    r57::shell::TFormMain &main = windows.formMain;
+    r57::config::TFormSettings &dialog = windows.formSettings;
+    r57::image::TfrmMakerManager &markers = windows.makerManager;
+    r57::image::TfrmImg &image = windows.frmImg;
 
     EXPECT_EQ(main.pos(), QPoint(1614, 54));
     main.show();

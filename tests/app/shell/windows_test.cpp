@@ -10,6 +10,7 @@
 #include "platform/system/folders.h"
 #include "shell/formmain.h"
 #include "shell/mainwindowmodel.h"
+#include "shell/window_set.h"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +61,11 @@ std::string readFile(const fs::path &file) {
     return text.str();
 }
 
-// The program's windows in their start-up order, as main() builds them.
+// The program's windows, built and wired as main() builds them.
 struct Program {
     explicit Program(const fs::path &ini)
-        : main(settings, ini), dialog(main, settings),
-          markers(main.values().MonitorIndex, main.values().ProjectorMonitor) {
-        markers.setMonitorResetHandler([this] { dialog.FillMonitorList(); });
-        main.setPeers({&dialog, nullptr, &markers, nullptr, &image});
+        : windows(ini), settings(windows.settings), main(windows.formMain),
+          dialog(windows.formSettings), markers(windows.makerManager), image(windows.frmImg) {
         main.setMessageSink([this](const std::string &m) { messages.push_back(m); });
     }
 
@@ -81,11 +80,12 @@ struct Program {
         ASSERT_TRUE(main.Timer4().isActive());
     }
 
-    r57::config::IniSettings settings;
-    r57::shell::TFormMain main;
-    r57::config::TFormSettings dialog;
-    r57::image::TfrmMakerManager markers;
-    r57::image::TfrmImg image;
+    r57::shell::WindowSet windows;
+    r57::config::IniSettings &settings;
+    r57::shell::TFormMain &main;
+    r57::config::TFormSettings &dialog;
+    r57::image::TfrmMakerManager &markers;
+    r57::image::TfrmImg &image;
     std::vector<std::string> messages;
 };
 

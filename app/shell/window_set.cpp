@@ -1,0 +1,31 @@
+#include "shell/window_set.h"
+
+namespace r57::shell {
+
+WindowSet::WindowSet(const std::filesystem::path &iniFile)
+    : formMain(settings, iniFile), formSettings(formMain, settings),
+      makerManager(formMain.values().MonitorIndex, formMain.values().ProjectorMonitor),
+      frmImg(settings) {
+    makerManager.setMonitorResetHandler([this] { formSettings.FillMonitorList(); });
+    formMain.setPeers({&formSettings, &frmFull, &makerManager, &frmMsg, &frmImg});
+    frmFull.setShownHandler([this] { formMain.raiseMainAndMarks(); });
+    frmImg.setFullScreenWindow(&frmFull);
+
+    image::ImageWindowHost host;
+    host.inputs = [this] {
+        const WorkingValues &v = formMain.values();
+        image::ImageWindowInputs in;
+        in.ModelVariant = v.ModelVariant;
+        in.BoardValue1 = v.BoardValue1;
+        in.BoardValue3 = v.BoardValue3;
+        in.MarkColourIndex = v.MarkColourIndex;
+        in.MonitorIndex = v.MonitorIndex;
+        in.ShutdownPending = v.ShutdownPending;
+        in.mainWindowPosition = formMain.pos();
+        return in;
+    };
+    host.raiseMain = [this] { formMain.raiseMainAndMarks(); };
+    frmImg.setHost(std::move(host));
+}
+
+} // namespace r57::shell
