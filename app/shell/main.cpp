@@ -5,6 +5,7 @@
 #include "config/ui/formsettings.h"
 #include "image/ui/frmimg.h"
 #include "image/ui/frmmakermanager.h"
+#include "output/ui/formprogress.h"
 #include "platform/system/single_instance.h"
 #include "shell/formmain.h"
 #include "shell/placeholderforms.h"
@@ -33,7 +34,7 @@ int main(int argc, char **argv) {
     shell::TfrmMsg frmMsg;
     image::TfrmImg frmImg;
     shell::TpxFormProgress pxFormProgress;
-    shell::TFormProgress formProgress;
+    output::TFormProgress formProgress(settings);
     shell::TkpPass kpPass;
     shell::TpxFormProgressF pxFormProgressF;
 

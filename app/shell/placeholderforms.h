@@ -1,6 +1,6 @@
 #pragma once
-// Long-lived windows that the board workflows, the full-screen view and the
-// PDF export fill in. They exist from the start, in their place in the
+// Long-lived windows that the board workflows and the full-screen view fill
+// in. They exist from the start, in their place in the
 // creation order, so that the main window can already ask whether they are
 // shown. GUI thread only.
 #include <QDialog>
@@ -19,7 +19,6 @@ public:
 };
 
 class TpxFormProgress : public QDialog {};
-class TFormProgress : public QDialog {};
 class TkpPass : public QDialog {};
 class TpxFormProgressF : public QDialog {};
 
