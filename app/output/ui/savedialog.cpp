@@ -30,7 +30,11 @@ SaveDialog::SaveDialog(QWidget *parent, const SaveDialogRequest &request,
     setDirectory(QString::fromStdString(request.folder.string()));
     setCurrentName(QString::fromStdString(request.fileName));
     setSizeGripEnabled(true);
-    connect(this, &QFileDialog::filterSelected, this, [this](const QString &f) { typeChanged(f); });
+    // Queued: Qt's dialog puts the filter's own (lower-case) suffix into the
+    // name box after it announces the filter; our name must come last.
+    connect(
+        this, &QFileDialog::filterSelected, this, [this](const QString &f) { typeChanged(f); },
+        Qt::QueuedConnection);
     connect(this, &QFileDialog::directoryEntered, this,
             [this](const QString &d) { folderChanged(d); });
 }
