@@ -1,5 +1,8 @@
 #include "commands.h"
 #include "image_compose.h"
+#ifdef R57_WITH_PRINT
+#include "print_command.h"
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -43,6 +46,18 @@ void addImageCommands(CLI::App &app, CommandResult &result) {
     c->add_flag("--wide", compose->wide, "The board is a wide board (model variant W)");
     c->add_flag("--json", compose->json, "Print the corners used and the output size as JSON");
     c->callback([compose, &result] { result.code = runCompose(*compose, std::cout, std::cerr); });
+
+#ifdef R57_WITH_PRINT
+    auto print = std::make_shared<PrintCommandOptions>();
+    CLI::App *p = app.add_subcommand(
+        "print", "Print a saved image on one landscape page, as the image window prints it: "
+                 "100 device units inside the paper's edges, aspect ratio kept, collation off, "
+                 "document name Scanslate");
+    p->add_option("FILE", print->image, "Image (PNG or JPEG, recognised by content)")->required();
+    p->add_option("--printer", print->printer, "Print queue (default: the default printer)");
+    p->add_option("--copies", print->copies, "Number of copies")->check(CLI::Range(1, 999));
+    p->callback([print, &result] { result.code = runPrint(*print, std::cerr); });
+#endif
 }
 
 } // namespace r57::cli

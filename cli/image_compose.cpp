@@ -2,9 +2,7 @@
 
 #include "image/board_image.h"
 #include "image/read_image_file.h"
-#include "output/output_image.h"
-#include "output/pdf_writer.h"
-#include "output/raster_writer.h"
+#include "output/save_image_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,18 +42,16 @@ ExitCode loadAndDetect(const std::filesystem::path &file, int markColour, bool w
     return ExitCode::Ok;
 }
 
-enum class OutputKind { Jpeg, Png, Pdf };
-
-std::optional<OutputKind> outputKind(const std::filesystem::path &path) {
+std::optional<output::FileTypeCode> outputKind(const std::filesystem::path &path) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     if (ext == ".jpg" || ext == ".jpeg")
-        return OutputKind::Jpeg;
+        return output::FileTypeCode::Jpeg;
     if (ext == ".png")
-        return OutputKind::Png;
+        return output::FileTypeCode::Png;
     if (ext == ".pdf")
-        return OutputKind::Pdf;
+        return output::FileTypeCode::Pdf;
     return std::nullopt;
 }
 
@@ -77,7 +73,7 @@ ExitCode runDetect(const DetectOptions &options, std::ostream &out, std::ostream
 }
 
 ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostream &err) {
-    const std::optional<OutputKind> kind = outputKind(options.output);
+    const std::optional<output::FileTypeCode> kind = outputKind(options.output);
     if (!kind) {
         err << "r57cli: the output name must end in .jpg, .jpeg, .png or .pdf: "
             << options.output.string() << "\n";
@@ -113,50 +109,46 @@ ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostre
     image::ComposeProjection(std::move(board), request, composition);
     screenshot = {};
 
-    image::Raster merged;
-    if (image::ComposeLayers(composition, merged) != image::kComposeOk) {
+    output::OutputSource source;
+    source.merge = [&composition] { return output::MergeLayers(composition); };
+    source.loadedWidth = loadedWidth;
+    source.loadedHeight = loadedHeight;
+    source.modelVariant = options.wide ? "W" : "";
+    source.aspectSqueezed = aspectSqueezed;
+    output::SaveHooks hooks;
+    std::string pdfError;
+    hooks.pdfError = [&](const std::string &m) { pdfError = m; };
+    int width = 0;
+    int height = 0;
+    hooks.prepared = [&](const image::Raster &result) {
+        width = result.width();
+        height = result.height();
+    };
+    const output::SaveOutcome saved =
+        output::SaveImageFile(source, options.output, *kind, std::string(), hooks);
+    switch (saved) {
+    case output::SaveOutcome::Saved:
+    case output::SaveOutcome::Cancelled:
+        break;
+    case output::SaveOutcome::MergeFailed:
         err << "r57cli: the layers could not be merged\n";
         return ExitCode::Failure;
-    }
-    const ProjectionCorners used = composition.corners;
-    composition = {};
-
-    image::Raster result = output::PrepareOutputImage(merged, loadedWidth, loadedHeight,
-                                                      options.wide ? "W" : "", aspectSqueezed);
-    merged = {};
-    if (result.empty()) {
+    case output::SaveOutcome::SizeFailed:
         err << "r57cli: the output image could not be made\n";
         return ExitCode::Failure;
-    }
-
-    int written = output::kWriteFailed;
-    std::string pdfError;
-    switch (*kind) {
-    case OutputKind::Jpeg:
-        written = output::WriteRasterFile(options.output, result, output::FileTypeCode::Jpeg);
-        break;
-    case OutputKind::Png:
-        written = output::WriteRasterFile(options.output, result, output::FileTypeCode::Png);
-        break;
-    case OutputKind::Pdf: {
-        output::PdfCallbacks callbacks;
-        callbacks.error = [&](const std::string &m) { pdfError = m; };
-        written = output::WritePdfFile(options.output, result, callbacks);
-        break;
-    }
-    }
-    if (written != output::kWriteOk) {
+    case output::SaveOutcome::WriteFailed:
         err << "r57cli: could not write " << options.output.string();
         if (!pdfError.empty())
             err << " (" << pdfError.substr(0, pdfError.find_last_not_of('\n') + 1) << ")";
         err << "\n";
         return ExitCode::FileError;
     }
+    const ProjectionCorners used = composition.corners;
     if (options.json)
         out << nlohmann::json{{"corners", cornersJson(used)},
                               {"detected", cornersJson(detected)},
-                              {"width", result.width()},
-                              {"height", result.height()}}
+                              {"width", width},
+                              {"height", height}}
                    .dump()
             << "\n";
     return ExitCode::Ok;

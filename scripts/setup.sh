@@ -10,6 +10,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libblkid-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick iproute2 attr
+  libcups2-dev cups cups-client printer-driver-cups-pdf poppler-utils
 )
 if [[ "${R57_WITH_BENCH_EXTRAS:-0}" == 1 ]]; then
   packages+=(libopencv-dev img2pdf hyperfine poppler-utils)

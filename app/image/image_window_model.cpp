@@ -79,7 +79,6 @@ bool ImageWindowModel::compose(Raster screenshot, Size display, const SmoothingK
     m_composed = true;
     m_screenshot = std::move(shot);
     m_kernels = kernels;
-    m_savedFileName.clear();
     m_headerKept.reset();
     m_footerKept.reset();
     // A wide board starts unsqueezed; its strips are as loaded.

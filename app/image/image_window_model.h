@@ -1,7 +1,7 @@
 #pragma once
 // The images and state of the image window, without a window: the loaded
 // board, the kept projector screenshot, the composed layers, the aspect state
-// of a wide board and the name the image was saved under. Conventions in
+// of a wide board. Conventions in
 // board_image.h. The window drives it on the GUI thread; `rewarp` is a pure
 // function that may run on a worker thread.
 #include "image/composition.h"
@@ -28,7 +28,7 @@ public:
     // the image shown before stays intact.
     int load(const std::filesystem::path &file, const BoardLoadOptions &options,
              std::string *message = nullptr);
-    // Frees every image (the saved name stays until the next composition).
+    // Frees every image.
     void release();
 
     // Whitens the loaded body; until the composition the display shows it alone.
@@ -84,10 +84,6 @@ public:
     int footerHeight() const { return m_footerHeight; }
     bool stripMode() const { return m_stripMode; }
 
-    // Full path of the last save; empty while the shown image is unsaved.
-    const std::string &SavedFileName() const { return m_savedFileName; }
-    void setSavedFileName(std::string name) { m_savedFileName = std::move(name); }
-
 private:
     BoardImage m_board;
     bool m_hasBoard = false;
@@ -107,7 +103,6 @@ private:
     int m_headerHeight = 0;
     int m_footerHeight = 0;
     bool m_stripMode = false;
-    std::string m_savedFileName;
 };
 
 // The central three quarters of a strip's width stretched back to its size.

@@ -5,6 +5,7 @@
 #include "image/ui/enumeratemonitors.h"
 #include "image/ui/frmimg.h"
 #include "image/ui/frmmakermanager.h"
+#include "output/save_folder_store.h"
 #include "platform/system/folders.h"
 #include "platform/system/help_file.h"
 #include "platform/system/version.h"
@@ -158,7 +159,9 @@ void TFormMain::FormCreate() {
     SpBtClose->setToolTip(text(m_settings.SpBtCloseHint));
     SpBtMark->setToolTip(text(m_settings.HintMark));
 
-    m_values.SaveFolder = platform::documentsFolder();
+    // The save dialog's last folder, when one was remembered and still exists.
+    m_values.SaveFolder =
+        output::LoadSaveFolder(saveStateFile()).value_or(platform::documentsFolder());
     m_values.SaveFileType = output::FileTypeCode::Jpeg;
 
     m_values.MarkClicksEnabled = true;

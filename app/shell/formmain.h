@@ -5,6 +5,7 @@
 // workflows share. GUI thread only.
 #include "config/ini_settings.h"
 #include "config/ui/settingshost.h"
+#include "output/save_folder_store.h"
 #include "shell/workingvalues.h"
 
 #include <QImage>
@@ -61,6 +62,10 @@ public:
 
     WorkingValues &values() { return m_values; }
     const config::IniSettings &settings() const { return m_settings; }
+    // The small state file beside the settings file (the save dialog's folder).
+    std::filesystem::path saveStateFile() const {
+        return m_iniFile.parent_path() / output::kStateFileName;
+    }
     QTimer &Timer4() { return m_timer4; }
     // How many window drags a press has started (for tests).
     int dragStarts() const { return m_dragStarts; }

@@ -1,7 +1,7 @@
 #pragma once
-// Long-lived windows that the board workflows and the PDF export fill in.
-// They exist from the start, in their place in the creation order, so that
-// the main window can already ask whether they are shown. GUI thread only.
+// Long-lived windows that the board workflows fill in. They exist from the
+// start, in their place in the creation order, so that the main window can
+// already ask whether they are shown. GUI thread only.
 #include <QDialog>
 #include <QWidget>
 
@@ -13,7 +13,6 @@ public:
 };
 
 class TpxFormProgress : public QDialog {};
-class TFormProgress : public QDialog {};
 class TkpPass : public QDialog {};
 class TpxFormProgressF : public QDialog {};
 

@@ -5,7 +5,7 @@ namespace r57::shell {
 WindowSet::WindowSet(const std::filesystem::path &iniFile)
     : formMain(settings, iniFile), formSettings(formMain, settings),
       makerManager(formMain.values().MonitorIndex, formMain.values().ProjectorMonitor),
-      frmImg(settings) {
+      frmImg(settings), formProgress(settings) {
     makerManager.setMonitorResetHandler([this] { formSettings.FillMonitorList(); });
     formMain.setPeers({&formSettings, &frmFull, &makerManager, &frmMsg, &frmImg});
     frmFull.setShownHandler([this] { formMain.raiseMainAndMarks(); });
@@ -25,7 +25,12 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
         return in;
     };
     host.raiseMain = [this] { formMain.raiseMainAndMarks(); };
+    host.SaveFolder = &formMain.values().SaveFolder;
+    host.SaveFileType = &formMain.values().SaveFileType;
+    host.modelText = [this] { return formMain.values().ModelText; };
+    host.enableMainButtons = [this](bool enable) { formMain.EnableMainButtons(enable); };
     frmImg.setHost(std::move(host));
+    frmImg.setOutput(&formProgress, formMain.saveStateFile());
 }
 
 } // namespace r57::shell

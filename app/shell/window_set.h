@@ -7,6 +7,7 @@
 #include "image/ui/frmfull.h"
 #include "image/ui/frmimg.h"
 #include "image/ui/frmmakermanager.h"
+#include "output/ui/formprogress.h"
 #include "shell/formmain.h"
 #include "shell/placeholderforms.h"
 
@@ -30,7 +31,7 @@ public:
     TfrmMsg frmMsg;
     image::TfrmImg frmImg;
     TpxFormProgress pxFormProgress;
-    TFormProgress formProgress;
+    output::TFormProgress formProgress;
     TkpPass kpPass;
     TpxFormProgressF pxFormProgressF;
 };

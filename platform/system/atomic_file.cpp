@@ -50,7 +50,14 @@ AtomicFile::AtomicFile(const std::filesystem::path &target) : m_target(resolveTa
     // The earlier file keeps its permissions; a new one gets the usual
     // 0666 less the umask, as a plain create would give it.
     struct stat existing {};
-    const bool hasExisting = ::stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    // Renaming over a device, folder or pipe would replace it with a plain
+    // file (a save to /dev/full would destroy the device node).
+    if (exists && !S_ISREG(existing.st_mode)) {
+        m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return;
+    }
+    const bool hasExisting = exists;
     const auto seed = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 100; ++attempt) {

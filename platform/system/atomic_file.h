@@ -3,7 +3,8 @@
 // a temporary file in the target's folder, which commit() flushes to disk and
 // renames over the target. Without a successful commit the temporary file is
 // removed and an earlier target stays as it was. An existing target keeps its
-// permissions; a symbolic link is followed. One thread at a time per object.
+// permissions; a symbolic link is followed; a target that exists but is not a
+// regular file (device, folder, pipe) is refused. One thread at a time per object.
 #include <cstddef>
 #include <filesystem>
 #include <string_view>

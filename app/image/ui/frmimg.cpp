@@ -5,6 +5,8 @@
 #include "image/ui/enumeratemonitors.h"
 #include "image/ui/frmfull.h"
 #include "image/ui/layered_view.h"
+#include "output/ui/print_controller.h"
+#include "output/ui/save_controller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -161,6 +163,9 @@ TfrmImg::TfrmImg(const config::IniSettings &settings)
     bottom->addWidget(ProgressBar2, 1);
     outer->addLayout(bottom);
 
+    m_save = std::make_unique<output::SaveController>(m_settings, m_saveState, this, nullptr);
+    m_print = std::make_unique<output::PrintController>(m_settings, this);
+
     m_moveResizeEnd = new QTimer(this);
     m_moveResizeEnd->setSingleShot(true);
     m_moveResizeEnd->setInterval(kMoveResizeEndMs);
@@ -171,6 +176,15 @@ TfrmImg::TfrmImg(const config::IniSettings &settings)
     FormCreate();
 }
 
+void TfrmImg::setOutput(output::TFormProgress *progress, const std::filesystem::path &stateFile) {
+    m_save = std::make_unique<output::SaveController>(m_settings, m_saveState, this, progress);
+    m_save->setStateFile(stateFile);
+    m_save->setEnableMainButtons([this](bool enable) {
+        if (m_host.enableMainButtons)
+            m_host.enableMainButtons(enable);
+    });
+}
+
 TfrmImg::~TfrmImg() {
     *m_alive = false;
     QThreadPool::globalInstance()->waitForDone();
@@ -178,7 +192,7 @@ TfrmImg::~TfrmImg() {
 
 void TfrmImg::FormCreate() {
     m_monitorTable = {};
-    m_model.setSavedFileName({});
+    m_saveState.startNewImage();
     QFont font(text(m_settings.Mode_Font));
     if (m_settings.Mode_Font_Size > 0)
         font.setPointSize(m_settings.Mode_Font_Size);
@@ -346,6 +360,7 @@ void TfrmImg::ComposeProjection() {
     m_screenshot = {};
     if (!composed)
         return;
+    m_saveState.startNewImage();
     m_adjuster.layOut(adjusterSetup(m_model.composition(), shot));
     showComposition();
     StatusLine->setText(text(missingMarksSentence(m_model.foundMarks())));
@@ -549,33 +564,65 @@ void TfrmImg::SpeedButton2Click() {
 void TfrmImg::SpeedButton3Click() {
     if (!m_full)
         return;
+    waitForRewarps();
     Raster merged;
     if (m_model.merge(merged) != kComposeOk)
         return;
     m_full->ShowFullScreen(merged, m_model.aspectRatio(), screen());
 }
 
+output::OutputSource TfrmImg::outputSource() const {
+    output::OutputSource source;
+    source.merge = [this]() -> std::optional<Raster> {
+        Raster merged;
+        if (m_model.merge(merged) != kComposeOk)
+            return std::nullopt;
+        return merged;
+    };
+    source.loadedWidth = m_model.loadedWidth();
+    source.loadedHeight = m_model.loadedHeight();
+    if (m_model.wideBoard())
+        source.modelVariant.push_back(
+            'W'); // (assigning a literal trips a GCC 12 -Wrestrict false positive)
+    source.aspectSqueezed = m_model.AspectSqueezed();
+    return source;
+}
+
+void TfrmImg::waitForRewarps() {
+    // A save or print takes the projection as the last reshape left it.
+    while (rewarpRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+output::SaveTarget TfrmImg::saveTarget() {
+    return {m_model.composed(), outputSource(), m_host.modelText ? m_host.modelText() : "",
+            m_host.SaveFolder ? *m_host.SaveFolder : m_ownSaveFolder,
+            m_host.SaveFileType ? *m_host.SaveFileType : m_ownSaveFileType};
+}
+
 void TfrmImg::SpeedButton1Click() {
-    if (m_saveHandler && m_model.composed())
-        m_saveHandler(false);
+    waitForRewarps();
+    m_save->SpeedButton1Click(saveTarget());
 }
 
 void TfrmImg::OverWrite1Click() {
-    if (m_saveHandler && m_model.composed())
-        m_saveHandler(true);
+    waitForRewarps();
+    m_save->OverWrite1Click(saveTarget());
 }
 
 void TfrmImg::Save1Click() {
-    SpeedButton1Click();
+    waitForRewarps();
+    m_save->Save1Click(saveTarget());
 }
 
 void TfrmImg::SpeedButton4Click() {
-    if (m_printHandler && m_model.composed())
-        m_printHandler();
+    waitForRewarps();
+    m_print->SpeedButton4Click(m_model.composed(), outputSource());
 }
 
 void TfrmImg::Print1Click() {
-    SpeedButton4Click();
+    waitForRewarps();
+    m_print->Print1Click(m_model.composed(), outputSource());
 }
 
 bool TfrmImg::CaptureProjectorDisplay() {
@@ -692,7 +739,7 @@ bool TfrmImg::FormCloseQuery() {
         return true;
     if (QApplication::overrideCursor())
         return false;
-    if (m_model.composed() && m_model.SavedFileName().empty() &&
+    if (m_model.loaded() && m_saveState.SavedFileName.empty() &&
         !askYesNo(m_settings.MsgFileNotSave))
         return false;
     ReleaseAllImages();

@@ -12,6 +12,9 @@
 #include "image/projection_adjuster.h"
 #include "image/ui/image_window_host.h"
 #include "image/ui/monitortable.h"
+#include "output/output_source.h"
+#include "output/save_commands.h"
+#include "output/ui/save_controller.h"
 
 #include <QWidget>
 
@@ -29,6 +32,11 @@ class QProgressBar;
 class QTimer;
 class QToolButton;
 
+namespace r57::output {
+class PrintController;
+class TFormProgress;
+} // namespace r57::output
+
 namespace r57::image {
 
 class LayeredView;
@@ -41,11 +49,13 @@ public:
 
     void setHost(ImageWindowHost host) { m_host = std::move(host); }
     void setFullScreenWindow(TfrmFull *full) { m_full = full; }
-    // Save and print (the output side): run by the buttons and the menu.
-    void setSaveHandler(std::function<void(bool overwrite)> handler) {
-        m_saveHandler = std::move(handler);
-    }
-    void setPrintHandler(std::function<void()> handler) { m_printHandler = std::move(handler); }
+    // Saving and printing; `progress` is the PDF progress dialog, `stateFile`
+    // remembers the save folder across runs (empty: not remembered).
+    void setOutput(output::TFormProgress *progress, const std::filesystem::path &stateFile);
+    output::SaveController &saveController() { return *m_save; }
+    output::PrintController &printController() { return *m_print; }
+    // What a save or print of the shown image starts from.
+    output::OutputSource outputSource() const;
 
     MonitorTable &monitorTable() { return m_monitorTable; }
     const MonitorTable &monitorTable() const { return m_monitorTable; }
@@ -76,8 +86,8 @@ public:
     void ReleaseAllImages();
 
     // Name the shown image was saved under; empty while it is unsaved.
-    const std::string &SavedFileName() const { return m_model.SavedFileName(); }
-    void setSavedFileName(std::string name) { m_model.setSavedFileName(std::move(name)); }
+    const std::string &SavedFileName() const { return m_saveState.SavedFileName; }
+    void setSavedFileName(std::string name) { m_saveState.SavedFileName = std::move(name); }
     ImageWindowModel &model() { return m_model; }
     const ProjectionAdjuster &adjuster() const { return m_adjuster; }
     const ImageWindowLayout &layout() const { return m_layout; }
@@ -131,6 +141,8 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
+    void waitForRewarps();
+    output::SaveTarget saveTarget();
     int openFile(const std::filesystem::path &file);
     void ComposeProjection();
     void showComposition();
@@ -163,8 +175,12 @@ private:
     bool m_stripMode = false;
     bool m_applyingLayout = false;
     QTimer *m_moveResizeEnd = nullptr;
-    std::function<void(bool)> m_saveHandler;
-    std::function<void()> m_printHandler;
+    output::ImageSaveState m_saveState;
+    // Used when no main window lends its save folder and type.
+    std::filesystem::path m_ownSaveFolder;
+    output::FileTypeCode m_ownSaveFileType = output::FileTypeCode::Jpeg;
+    std::unique_ptr<output::SaveController> m_save;
+    std::unique_ptr<output::PrintController> m_print;
     std::uint64_t m_rewarpGeneration = 0;
     std::uint64_t m_rewarpApplied = 0;
     int m_rewarpsStarted = 0;

@@ -3,9 +3,12 @@
 // main window's working values it needs, the screen, and the questions and
 // messages it shows. Filled by whoever builds the window set, so that the
 // image window does not depend on the main window. GUI thread only.
+#include "output/file_type.h"
+
 #include <QPoint>
 #include <QSize>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -32,6 +35,12 @@ struct ImageWindowHost {
     std::function<void()> showMainAfterGrab;
     // Puts the main window back on top (the full-screen view covers it).
     std::function<void()> raiseMain;
+    // Saving: the main window's save folder and type (updated by the save
+    // dialog), its board model text, and its buttons (off while saving).
+    std::filesystem::path *SaveFolder = nullptr;
+    output::FileTypeCode *SaveFileType = nullptr;
+    std::function<std::string()> modelText;
+    std::function<void(bool)> enableMainButtons;
 };
 
 } // namespace r57::image

@@ -33,14 +33,12 @@ TEST(ImageWindowModel, OpensDetectsComposesAndMerges) {
     for (int x = 500; x < 700; ++x)
         board.setPixel(x, 400, {10, 10, 10}); // a stroke inside the projection
     ImageWindowModel model;
-    model.setSavedFileName("/tmp/earlier.jpg");
     ASSERT_EQ(model.load(writeBoard(dir, board), {}), kLoadOk);
     model.whiten();
     EXPECT_EQ(model.baseImage()->pixel(50, 50), (Rgb{255, 255, 255}));
     ASSERT_EQ(model.detect(1, false), 0);
     EXPECT_FALSE(model.detectedCorners().allZero());
     ASSERT_TRUE(model.compose(solid(1024, 768, {0, 0, 200}), {1122, 841}, {}));
-    EXPECT_TRUE(model.SavedFileName().empty()) << "a new capture is unsaved";
 
     Raster merged;
     ASSERT_EQ(model.merge(merged), kComposeOk);

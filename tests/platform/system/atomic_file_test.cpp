@@ -40,6 +40,20 @@ TEST(ReplaceFileContents, FailuresLeaveEverythingAsItWas) {
     EXPECT_EQ(entryCount(temp.path()), 1u);
 }
 
+TEST(AtomicFile, RefusesATargetThatIsNotAPlainFile) {
+    // Renaming over a device or pipe would turn it into a plain file.
+    TempFolder temp;
+    const auto pipe = temp.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    {
+        AtomicFile file(pipe);
+        EXPECT_FALSE(file.ok());
+        EXPECT_FALSE(file.commit());
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(entryCount(temp.path()), 1u);
+}
+
 TEST(ReplaceFileContents, WritesThroughASymbolicLink) {
     TempFolder temp;
     writeBytes(temp.path() / "real", "old");

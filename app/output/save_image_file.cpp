@@ -1,0 +1,52 @@
+#include "save_image_file.h"
+
+#include "output/raster_writer.h"
+
+namespace r57::output {
+
+int WriteOutputFile(const std::filesystem::path &path, const image::Raster &image,
+                    FileTypeCode type, const SaveHooks &hooks, bool &cancelled) {
+    cancelled = false;
+    if (type == FileTypeCode::Jpeg || type == FileTypeCode::Png) {
+        return WriteRasterFile(path, image, type);
+    }
+    PdfCallbacks callbacks;
+    callbacks.error = hooks.pdfError;
+    callbacks.progress = [&](int rowsDone, int rowCount) {
+        if (hooks.pdfProgress && !hooks.pdfProgress(rowsDone, rowCount)) {
+            cancelled = true;
+            return false;
+        }
+        return true;
+    };
+    return WritePdfFile(path, image, callbacks);
+}
+
+SaveOutcome SaveImageFile(const OutputSource &source, const std::filesystem::path &path,
+                          FileTypeCode type, const std::string &saveErrorText,
+                          const SaveHooks &hooks) {
+    const auto fail = [&](SaveOutcome outcome) {
+        if (hooks.message) {
+            hooks.message(saveErrorText);
+        }
+        return outcome;
+    };
+    OutputImage output = MakeOutputImage(source);
+    if (output.status == OutputImageStatus::MergeFailed) {
+        return fail(SaveOutcome::MergeFailed);
+    }
+    if (output.status == OutputImageStatus::SizeFailed) {
+        return fail(SaveOutcome::SizeFailed);
+    }
+    if (hooks.prepared) {
+        hooks.prepared(output.image);
+    }
+    bool cancelled = false;
+    const int written = WriteOutputFile(path, output.image, type, hooks, cancelled);
+    if (cancelled) {
+        return SaveOutcome::Cancelled;
+    }
+    return written == kWriteOk ? SaveOutcome::Saved : fail(SaveOutcome::WriteFailed);
+}
+
+} // namespace r57::output

@@ -1,0 +1,64 @@
+#include "print_command.h"
+
+#include "image/read_image_file.h"
+#include "output/ui/print_image.h"
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <memory>
+
+namespace r57::cli {
+
+namespace {
+
+// Printing draws with Qt, which needs a GUI application object; without a
+// display it runs on the offscreen platform.
+std::unique_ptr<QGuiApplication> guiApplication() {
+    if (QCoreApplication::instance() != nullptr) {
+        return nullptr;
+    }
+    const char *display = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0') &&
+        (platform == nullptr || *platform == '\0')) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    static int argc = 1;
+    static char name[] = "r57cli";
+    static char *argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
+
+ExitCode runPrint(const PrintCommandOptions &options, std::ostream &err) {
+    image::Raster picture;
+    const image::ReadResult read = image::readImageFile(options.image, picture);
+    if (read.status != image::ReadStatus::Ok) {
+        err << "r57cli: " << read.message << "\n";
+        return ExitCode::FileError;
+    }
+    const std::unique_ptr<QGuiApplication> app = guiApplication();
+    output::PrintOptions print;
+    print.printerName = QString::fromStdString(options.printer);
+    print.copies = options.copies;
+    switch (output::PrintImage(picture, print)) {
+    case output::PrintResult::Printed:
+        return ExitCode::Ok;
+    case output::PrintResult::NoPrinters:
+        err << "r57cli: Printer Error: no printer could be listed\n";
+        return ExitCode::Failure;
+    case output::PrintResult::Stopped:
+        err << "r57cli: no usable printer "
+            << (options.printer.empty() ? std::string("(default)") : options.printer) << "\n";
+        return ExitCode::Failure;
+    case output::PrintResult::Refused:
+        err << "r57cli: the printer refused the document\n";
+        return ExitCode::Failure;
+    }
+    return ExitCode::Failure;
+}
+
+} // namespace r57::cli
