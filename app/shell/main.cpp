@@ -5,6 +5,7 @@
 #include "config/ui/formsettings.h"
 #include "image/ui/frmimg.h"
 #include "image/ui/frmmakermanager.h"
+#include "platform/system/display_session.h"
 #include "platform/system/single_instance.h"
 #include "shell/formmain.h"
 #include "shell/placeholderforms.h"
@@ -20,6 +21,9 @@ int main(int argc, char **argv) {
         return 0;
     }
 
+    // On a Wayland session the windows go through XWayland so that the marks
+    // and the frameless main window can be placed.
+    platform::chooseQtPlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DARO R-57 Software"));
     QApplication::setQuitOnLastWindowClosed(false);
