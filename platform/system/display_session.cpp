@@ -27,16 +27,16 @@ bool isWaylandSession() {
 }
 
 std::string forcedQtPlatform(const char *qtPlatform, const char *waylandDisplay,
-                             const char *sessionType) {
-    if (isSet(qtPlatform) || !isWaylandSession(waylandDisplay, sessionType)) {
+                             const char *sessionType, const char *x11Display) {
+    if (isSet(qtPlatform) || !isWaylandSession(waylandDisplay, sessionType) || !isSet(x11Display)) {
         return {};
     }
     return "xcb";
 }
 
 bool chooseQtPlatform() {
-    const std::string platform =
-        forcedQtPlatform(env("QT_QPA_PLATFORM"), env("WAYLAND_DISPLAY"), env("XDG_SESSION_TYPE"));
+    const std::string platform = forcedQtPlatform(env("QT_QPA_PLATFORM"), env("WAYLAND_DISPLAY"),
+                                                  env("XDG_SESSION_TYPE"), env("DISPLAY"));
     if (platform.empty()) {
         return false;
     }

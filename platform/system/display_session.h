@@ -12,10 +12,12 @@ namespace r57::platform {
 bool isWaylandSession(const char *waylandDisplay, const char *sessionType);
 bool isWaylandSession();
 
-// The Qt platform to force: "xcb" on a Wayland session when the user chose
-// none in QT_QPA_PLATFORM; empty otherwise (the user's choice stands).
+// The Qt platform to force: "xcb" on a Wayland session that offers XWayland
+// (DISPLAY is set) when the user chose none in QT_QPA_PLATFORM; empty
+// otherwise (the user's choice stands, and without XWayland the windows stay
+// native rather than fail to open).
 std::string forcedQtPlatform(const char *qtPlatform, const char *waylandDisplay,
-                             const char *sessionType);
+                             const char *sessionType, const char *x11Display);
 
 // Sets QT_QPA_PLATFORM to forcedQtPlatform() of the environment when that is
 // not empty; true when it was set. Call before the application object.
