@@ -1,7 +1,8 @@
 #include "portal_screenshot.h"
 
+#include "image/ui/portal_response.h"
+
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -21,41 +22,10 @@ namespace r57::image {
 
 namespace {
 
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString ScreenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
-const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
-
-// Receives the Response signal of one request and ends the wait.
-class ResponseWaiter : public QObject {
-    Q_OBJECT
-public:
-    explicit ResponseWaiter(QEventLoop &loop) : m_loop(loop) {}
-
-    bool answered = false;
-    uint response = 2;
-    QVariantMap results;
-
-public slots:
-    void onResponse(const QDBusMessage &message) {
-        const QList<QVariant> args = message.arguments();
-        if (answered || args.size() < 2) {
-            return;
-        }
-        answered = true;
-        response = args.at(0).toUInt();
-        const QVariant second = args.at(1);
-        if (second.canConvert<QDBusArgument>()) {
-            results = qdbus_cast<QVariantMap>(second.value<QDBusArgument>());
-        } else {
-            results = second.toMap();
-        }
-        m_loop.quit();
-    }
-
-private:
-    QEventLoop &m_loop;
-};
+constexpr QLatin1String PortalService("org.freedesktop.portal.Desktop");
+constexpr QLatin1String PortalPath("/org/freedesktop/portal/desktop");
+constexpr QLatin1String ScreenshotInterface("org.freedesktop.portal.Screenshot");
+constexpr QLatin1String RequestInterface("org.freedesktop.portal.Request");
 
 QString newHandleToken() {
     static std::atomic<unsigned> counter{0};
@@ -75,12 +45,12 @@ QString expectedRequestPath(const QDBusConnection &bus, const QString &token) {
     return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
 
-bool listen(QDBusConnection &bus, const QString &path, ResponseWaiter &waiter) {
+bool listen(QDBusConnection &bus, const QString &path, PortalResponse &waiter) {
     return bus.connect(PortalService, path, RequestInterface, QStringLiteral("Response"), &waiter,
                        SLOT(onResponse(QDBusMessage)));
 }
 
-void unlisten(QDBusConnection &bus, const QString &path, ResponseWaiter &waiter) {
+void unlisten(QDBusConnection &bus, const QString &path, PortalResponse &waiter) {
     bus.disconnect(PortalService, path, RequestInterface, QStringLiteral("Response"), &waiter,
                    SLOT(onResponse(QDBusMessage)));
 }
@@ -112,7 +82,7 @@ PortalShot takePortalScreenshot(const QString &busName, std::chrono::millisecond
         return {PortalStatus::NoPortal, {}};
     }
     QEventLoop loop;
-    ResponseWaiter waiter(loop);
+    PortalResponse waiter(loop);
     const QString token = newHandleToken();
     QString requestPath = expectedRequestPath(bus, token);
     listen(bus, requestPath, waiter);
@@ -133,7 +103,7 @@ PortalShot takePortalScreenshot(const QString &busName, std::chrono::millisecond
         unlisten(bus, requestPath, waiter);
         return {PortalStatus::NoPortal, {}};
     }
-    // Older portals choose their own path; listen there too.
+    // Older portals choose their own path; listen there instead.
     const QString given = qvariant_cast<QDBusObjectPath>(reply.arguments().at(0)).path();
     if (!given.isEmpty() && given != requestPath) {
         unlisten(bus, requestPath, waiter);
@@ -141,20 +111,21 @@ PortalShot takePortalScreenshot(const QString &busName, std::chrono::millisecond
         listen(bus, requestPath, waiter);
     }
     const qint64 left = allowed - clock.elapsed();
-    if (!waiter.answered && left > 0) {
-        QTimer::singleShot(static_cast<int>(left), &loop, &QEventLoop::quit);
+    if (!waiter.answered() && left > 0) {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(static_cast<int>(left));
         loop.exec();
     }
     unlisten(bus, requestPath, waiter);
-    if (!waiter.answered) {
+    if (!waiter.answered()) {
         return {PortalStatus::TimedOut, {}};
     }
-    if (waiter.response != 0) {
+    if (waiter.response() != 0) {
         return {PortalStatus::Refused, {}};
     }
-    return readAndRemove(waiter.results);
+    return readAndRemove(waiter.results());
 }
 
 } // namespace r57::image
-
-#include "portal_screenshot.moc"

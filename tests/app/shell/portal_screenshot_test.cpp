@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString BusName = QStringLiteral("r57-portal-test");
+constexpr QLatin1String BusName("r57-portal-test");
 
 // Two monitors: 640 x 480 at the origin and 320 x 240 to its right.
 MonitorTable twoMonitors() {

@@ -64,7 +64,9 @@ struct ScriptedWindows {
     }
 };
 
-const ProjectorCaptureTexts Texts{"not saved?", "capture failed", 250};
+ProjectorCaptureTexts texts() {
+    return {"not saved?", "capture failed", 250};
+}
 
 TEST(ProjectorCapture, SequencesAndOutcomes) {
     struct Case {
@@ -116,7 +118,7 @@ TEST(ProjectorCapture, SequencesAndOutcomes) {
         w.answerYes = c.answerYes;
         w.marksShown = c.marksShown;
         w.grabResult = c.grabResult;
-        ProjectorCapture capture(w.hooks(), Texts);
+        ProjectorCapture capture(w.hooks(), texts());
         Raster shot(1, 1, {1, 2, 3});
         EXPECT_EQ(capture.CaptureProjectorDisplay(1, shot), c.taken) << c.name;
         EXPECT_EQ(w.log, c.log) << c.name;
@@ -137,7 +139,7 @@ TEST(ProjectorCapture, WindowMovedDuringTheWaitGoesBackToItsPlace) {
     ScriptedWindows w;
     ProjectorCaptureHooks hooks = w.hooks();
     hooks.waitWithMessages = [&w](int) { w.place = {0, 0}; };
-    ProjectorCapture capture(hooks, Texts);
+    ProjectorCapture capture(hooks, texts());
     Raster shot;
     EXPECT_TRUE(capture.CaptureProjectorDisplay(0, shot));
     EXPECT_EQ(w.place.left, 1614);
@@ -148,7 +150,7 @@ TEST(ProjectorCapture, NoGrabHookFails) {
     ScriptedWindows w;
     ProjectorCaptureHooks hooks = w.hooks();
     hooks.grabMonitor = nullptr;
-    ProjectorCapture capture(hooks, Texts);
+    ProjectorCapture capture(hooks, texts());
     Raster shot;
     EXPECT_FALSE(capture.CaptureProjectorDisplay(0, shot));
     EXPECT_TRUE(shot.empty());
