@@ -9,7 +9,7 @@ packages=(
   libhpdf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libcli11-dev nlohmann-json3-dev libblkid-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick iproute2 attr
+  xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick iproute2 attr dbus-daemon
   libcups2-dev cups cups-client printer-driver-cups-pdf poppler-utils
 )
 if [[ "${R57_WITH_BENCH_EXTRAS:-0}" == 1 ]]; then

@@ -71,6 +71,8 @@ public:
     int dragStarts() const { return m_dragStarts; }
 
     void EnableMainButtons(bool enable);
+    // A Yes/No question titled MsgConfirmation; true for Yes.
+    bool askYesNo(const std::string &question);
     void WaitWithMessages(int milliseconds);
     void KeepVisibleCheck();
 
@@ -122,7 +124,6 @@ private:
     void StartupComplete();
     bool FormCloseQuery();
     void startDrag(const QPointF &globalPos);
-    bool askYesNo(const std::string &text);
     QWidget *messageOwner();
     QImage backgroundFor(qreal devicePixelRatio);
 

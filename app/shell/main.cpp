@@ -1,6 +1,7 @@
 // r57software: single instance check, then the long-lived windows in their
 // fixed order, then the event loop.
 #include "config/ini_file_io.h"
+#include "platform/system/display_session.h"
 #include "platform/system/single_instance.h"
 #include "shell/open_scan.h"
 #include "shell/window_set.h"
@@ -17,6 +18,9 @@ int main(int argc, char **argv) {
         return 0;
     }
 
+    // On a Wayland session the windows go through XWayland so that the marks
+    // and the frameless main window can be placed.
+    platform::chooseQtPlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DARO R-57 Software"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,7 @@
 #include "shell/window_set.h"
 
+#include "shell/projector_capture_hooks.h"
+
 namespace r57::shell {
 
 WindowSet::WindowSet(const std::filesystem::path &iniFile)
@@ -25,6 +27,12 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
         return in;
     };
     host.raiseMain = [this] { formMain.raiseMainAndMarks(); };
+    host.captureProjector = [this](image::Raster &screenshot) {
+        image::ProjectorCaptureHooks hooks = projectorCaptureHooks(formMain, &frmImg);
+        hooks.resetProgress = [this] { frmImg.resetProgressForCapture(); };
+        image::ProjectorCapture capture(std::move(hooks), projectorCaptureTexts(formMain));
+        return capture.CaptureProjectorDisplay(formMain.values().MonitorIndex, screenshot);
+    };
     host.SaveFolder = &formMain.values().SaveFolder;
     host.SaveFileType = &formMain.values().SaveFileType;
     host.modelText = [this] { return formMain.values().ModelText; };

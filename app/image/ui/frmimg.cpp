@@ -522,6 +522,7 @@ void TfrmImg::startRewarp(const Reshape &reshape) {
 }
 
 void TfrmImg::setProgress(int value) {
+    ProgressBar2->setMinimum(0);
     ProgressBar2->setValue(std::clamp(value, ProgressBar2->minimum(), kProgressMax));
 }
 
@@ -626,7 +627,16 @@ void TfrmImg::Print1Click() {
 }
 
 bool TfrmImg::CaptureProjectorDisplay() {
-    return false;
+    Raster screenshot;
+    if (!m_host.captureProjector || !m_host.captureProjector(screenshot))
+        return false;
+    m_screenshot = std::move(screenshot);
+    return true;
+}
+
+void TfrmImg::resetProgressForCapture() {
+    ProgressBar2->setMinimum(-1);
+    ProgressBar2->setValue(-1);
 }
 
 void TfrmImg::ReleaseAllImages() {

@@ -70,6 +70,8 @@ public:
     // false when the user kept the unsaved image or the grab failed (the
     // failure has been reported).
     bool CaptureProjectorDisplay();
+    // The progress bar at its empty start before a capture.
+    void resetProgressForCapture();
     // A screenshot from elsewhere (a file) for the next capture.
     void setScreenshot(Raster screenshot);
     const Raster &pendingScreenshot() const { return m_screenshot; }

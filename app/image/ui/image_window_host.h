@@ -3,6 +3,7 @@
 // main window's working values it needs, the screen, and the questions and
 // messages it shows. Filled by whoever builds the window set, so that the
 // image window does not depend on the main window. GUI thread only.
+#include "image/raster.h"
 #include "output/file_type.h"
 
 #include <QPoint>
@@ -29,10 +30,9 @@ struct ImageWindowHost {
     // Defaults: message boxes titled with the confirmation caption.
     std::function<bool(const std::string &)> askYesNo;
     std::function<void(const std::string &)> showMessage;
-    // The projector screenshot: main window and marks out of the picture
-    // while it is taken (see ProjectorCapture). Unset: no live grab.
-    std::function<void()> hideMainForGrab;
-    std::function<void()> showMainAfterGrab;
+    // Takes the projector screenshot with the main window and the marks out
+    // of the picture (ProjectorCapture): true when taken. Unset: no live grab.
+    std::function<bool(Raster &screenshot)> captureProjector;
     // Puts the main window back on top (the full-screen view covers it).
     std::function<void()> raiseMain;
     // Saving: the main window's save folder and type (updated by the save

@@ -1,0 +1,27 @@
+#include "screenshot_backend.h"
+
+#include "platform/system/display_session.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace r57::image {
+
+ScreenshotBackend screenshotBackendFor(const char *choice, bool waylandSession) {
+    const std::string_view chosen = choice != nullptr ? choice : "";
+    if (chosen == "portal") {
+        return ScreenshotBackend::Portal;
+    }
+    if (chosen == "x11") {
+        return ScreenshotBackend::X11;
+    }
+    return waylandSession ? ScreenshotBackend::Portal : ScreenshotBackend::X11;
+}
+
+ScreenshotBackend screenshotBackend() {
+    return screenshotBackendFor(
+        std::getenv("R57_SCREENSHOT_BACKEND"), // NOLINT(concurrency-mt-unsafe)
+        platform::isWaylandSession());
+}
+
+} // namespace r57::image

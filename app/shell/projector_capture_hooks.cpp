@@ -1,0 +1,41 @@
+#include "projector_capture_hooks.h"
+
+#include "image/ui/frmimg.h"
+#include "shell/formmain.h"
+
+#include <QCoreApplication>
+
+namespace r57::shell {
+
+image::ProjectorCaptureHooks projectorCaptureHooks(TFormMain &main, image::TfrmImg *image,
+                                                   image::GrabSource source) {
+    image::ProjectorCaptureHooks hooks;
+    hooks.imageUnsaved = [image] {
+        return image != nullptr && image->isVisible() && image->SavedFileName().empty();
+    };
+    hooks.askYesNo = [&main](const std::string &question) { return main.askYesNo(question); };
+    hooks.showMessage = [&main](const std::string &message) { main.showMessage(message); };
+    hooks.marksShown = [&main] { return main.values().MarksShown; };
+    hooks.toggleMarks = [&main] { main.ToggleMarks(); };
+    hooks.enableMarkClicks = [&main](bool enabled) { main.values().MarkClicksEnabled = enabled; };
+    hooks.mainWindowPlace = [&main] { return image::WindowPlace{main.x(), main.y()}; };
+    hooks.moveMainWindow = [&main](image::WindowPlace place) { main.move(place.left, place.top); };
+    hooks.showMainWindow = [&main](bool visible) { main.setVisible(visible); };
+    hooks.processEvents = [] { QCoreApplication::processEvents(); };
+    hooks.waitWithMessages = [&main](int milliseconds) { main.WaitWithMessages(milliseconds); };
+    hooks.grabMonitor = [&main, source = std::move(source)](int index, image::Raster &out) {
+        return image::GrabMonitor(main.monitorTable(), index, out, source);
+    };
+    return hooks;
+}
+
+image::ProjectorCaptureHooks projectorCaptureHooks(TFormMain &main, image::TfrmImg *image) {
+    return projectorCaptureHooks(main, image, image::defaultGrabSource());
+}
+
+image::ProjectorCaptureTexts projectorCaptureTexts(const TFormMain &main) {
+    const config::IniSettings &settings = main.settings();
+    return {settings.MsgFileNotSave, settings.MsgCaptureErr, settings.CaptureWait};
+}
+
+} // namespace r57::shell
