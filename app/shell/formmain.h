@@ -5,7 +5,7 @@
 // workflows share. GUI thread only.
 #include "config/ini_settings.h"
 #include "config/ui/settingshost.h"
-#include "shell/workingvalues.h"
+#include "capture/working_values.h"
 
 #include <QImage>
 #include <QTimer>
@@ -59,7 +59,7 @@ public:
         m_messageSink = std::move(sink);
     }
 
-    WorkingValues &values() { return m_values; }
+    capture::WorkingValues &values() { return m_values; }
     const config::IniSettings &settings() const { return m_settings; }
     QTimer &Timer4() { return m_timer4; }
     // How many window drags a press has started (for tests).
@@ -78,7 +78,7 @@ public:
     void SpBtCloseClick();
 
     // SettingsHost
-    WorkingValues &workingValues() override { return m_values; }
+    capture::WorkingValues &workingValues() override { return m_values; }
     image::MonitorTable &monitorTable() override;
     void rebuildMonitorTable() override;
     void placeMainButtons() override;
@@ -123,7 +123,7 @@ private:
 
     config::IniSettings &m_settings;
     std::filesystem::path m_iniFile;
-    WorkingValues m_values;
+    capture::WorkingValues m_values;
     MainWindowPeers m_peers;
     image::MonitorTable m_ownMonitorTable; // used until the image window exists
     QTimer m_timer4;
