@@ -12,10 +12,15 @@ bool CaptureThread::start(std::shared_ptr<ports::CaptureThreadParams> params) {
     m_result.store(0, std::memory_order_release);
     try {
         // The thread holds its own share of the block.
+        m_running.store(false, std::memory_order_release);
         m_thread = std::thread([this, params = m_params] {
+            m_running.store(true, std::memory_order_release);
+            m_running.notify_one();
             m_result.store(m_lan.MakeBoardCapture(*params), std::memory_order_release);
             m_finished.store(true, std::memory_order_release);
         });
+        // The wait for the board's answer starts once the call is under way.
+        m_running.wait(false, std::memory_order_acquire);
     } catch (const std::system_error &) {
         m_finished.store(true, std::memory_order_release);
         m_result.store(-3, std::memory_order_release);

@@ -38,6 +38,7 @@ public:
 private:
     ports::LanBoardChannel &m_lan;
     std::shared_ptr<ports::CaptureThreadParams> m_params;
+    std::atomic<bool> m_running{false}; // the thread has begun
     std::atomic<bool> m_finished{false};
     std::atomic<int> m_result{0};
     std::thread m_thread;
