@@ -2,6 +2,7 @@
 
 #include "image/board_image.h"
 #include "image/read_image_file.h"
+#include "output/file_type.h"
 #include "output/output_image.h"
 #include "output/pdf_writer.h"
 #include "output/raster_writer.h"
@@ -43,21 +44,6 @@ ExitCode loadAndDetect(const std::filesystem::path &file, int markColour, bool w
     return ExitCode::Ok;
 }
 
-enum class OutputKind { Jpeg, Png, Pdf };
-
-std::optional<OutputKind> outputKind(const std::filesystem::path &path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    if (ext == ".jpg" || ext == ".jpeg")
-        return OutputKind::Jpeg;
-    if (ext == ".png")
-        return OutputKind::Png;
-    if (ext == ".pdf")
-        return OutputKind::Pdf;
-    return std::nullopt;
-}
-
 } // namespace
 
 ExitCode runDetect(const DetectOptions &options, std::ostream &out, std::ostream &err) {
@@ -72,7 +58,8 @@ ExitCode runDetect(const DetectOptions &options, std::ostream &out, std::ostream
 }
 
 ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostream &err) {
-    const std::optional<OutputKind> kind = outputKind(options.output);
+    const std::optional<output::FileTypeCode> kind =
+        output::fileTypeForName(options.output.string());
     if (!kind) {
         err << "r57cli: the output name must end in .jpg, .jpeg, .png or .pdf: "
             << options.output.string() << "\n";
@@ -87,8 +74,10 @@ ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostre
         return code;
 
     image::Raster screenshot;
-    const image::ReadResult shot = image::readImageFile(options.screenshot, screenshot);
-    if (shot.status != image::ReadStatus::Ok) {
+    if (options.screenshotRaster != nullptr) {
+        screenshot = *options.screenshotRaster;
+    } else if (const image::ReadResult shot = image::readImageFile(options.screenshot, screenshot);
+               shot.status != image::ReadStatus::Ok) {
         err << "r57cli: " << shot.message << "\n";
         return ExitCode::FileError;
     }
@@ -127,13 +116,11 @@ ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostre
     int written = output::kWriteFailed;
     std::string pdfError;
     switch (*kind) {
-    case OutputKind::Jpeg:
-        written = output::WriteRasterFile(options.output, result, output::FileTypeCode::Jpeg);
+    case output::FileTypeCode::Jpeg:
+    case output::FileTypeCode::Png:
+        written = output::WriteRasterFile(options.output, result, *kind);
         break;
-    case OutputKind::Png:
-        written = output::WriteRasterFile(options.output, result, output::FileTypeCode::Png);
-        break;
-    case OutputKind::Pdf: {
+    case output::FileTypeCode::Pdf: {
         output::PdfCallbacks callbacks;
         callbacks.error = [&](const std::string &m) { pdfError = m; };
         written = output::WritePdfFile(options.output, result, callbacks);
