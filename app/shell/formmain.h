@@ -3,9 +3,9 @@
 // help, minimise and close, the version and the connected board model. It
 // owns the working values that the settings dialog, the marks and the board
 // workflows share. GUI thread only.
+#include "capture/working_values.h"
 #include "config/ini_settings.h"
 #include "config/ui/settingshost.h"
-#include "capture/working_values.h"
 
 #include <QImage>
 #include <QTimer>

@@ -2,8 +2,8 @@
 // What the settings dialog needs from the main window: its working values,
 // the image window's monitor table, the mark button and the keep-visible
 // timer. The main window implements it; tests use a fake. GUI thread only.
-#include "image/ui/monitortable.h"
 #include "capture/working_values.h"
+#include "image/ui/monitortable.h"
 
 #include <string>
 
