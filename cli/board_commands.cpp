@@ -53,21 +53,15 @@ void addBoardCommands(CLI::App &app, CommandResult &result) {
     addQuery(app, result, "show-password", "Make the board show its password on its display",
              o.showPassword, false, runShowPassword);
 
-    CLI::App *feed = app.add_subcommand("feed", "Scroll the board's sheet");
-    addBoardOptions(*feed, o.feed.board, true);
-    feed->add_flag("--no-wait", o.feed.noWait, "Return once the board has accepted the feed");
+    CLI::App *feed = app.add_subcommand(
+        "feed", "Scroll the board's sheet (over the LAN: and wait until the board is idle)");
+    addConnectionOptions(*feed, o.feed.connection);
     feed->callback([&result] { result.code = runFeed(o.feed, systemTexts()); });
 
-    CLI::App *capture =
-        app.add_subcommand("capture", "Scan the board's sheet and write the image to a file");
-    addBoardOptions(*capture, o.capture.board, true);
-    capture->add_option("-o,--output", o.capture.output, "The image file to write (PNG)")
-        ->required();
-    capture
-        ->add_option("--image-wait", o.capture.imageWait,
-                     "Seconds the image may take to arrive after the board has finished")
-        ->capture_default_str()
-        ->check(CLI::Range(0.5, 3600.0));
+    CLI::App *capture = app.add_subcommand(
+        "capture", "Have the board scan its sheet, lay the projector screenshot under the "
+                   "handwriting and write the composed image");
+    addCaptureOptions(*capture, o.capture);
     capture->callback([&result] { result.code = runCapture(o.capture, systemTexts()); });
 }
 

@@ -34,8 +34,8 @@ ExitCode runBoards(const ListOptions &options, const config::IniSettings &texts)
         return out.fail(ExitCode::NoBoard, texts.MsgBoardNotFound);
     }
     std::vector<std::string> boards;
-    std::stringstream entries(std::string(list.data(), static_cast<std::size_t>(length)));
-    for (std::string entry; std::getline(entries, entry, ';');) {
+    for (const std::string &entry :
+         capture::splitBoardList(std::string_view(list.data(), static_cast<std::size_t>(length)))) {
         if (!entry.empty()) {
             boards.push_back(entry);
         }

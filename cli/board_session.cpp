@@ -24,28 +24,6 @@ void addBoardOptions(CLI::App &command, BoardOptions &options, bool takesPasswor
     command.add_flag("--trace", options.trace, "Show the board library's trace on stdout");
 }
 
-bool addressLooksValid(const std::string &address) {
-    if (address.size() < 7 || address.size() > 15) {
-        return false;
-    }
-    if (!std::all_of(address.begin(), address.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || c == '.'; })) {
-        return false;
-    }
-    return std::count(address.begin(), address.end(), '.') == 3;
-}
-
-std::optional<int> passwordFromText(const std::string &text) {
-    if (text.empty()) {
-        return 0;
-    }
-    if (text.size() > 9 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return std::stoi(text);
-}
-
 BoardSession::BoardSession(const BoardOptions &options, const config::IniSettings &texts)
     : m_options(options), m_texts(texts), m_output(options.json) {
 }
@@ -53,13 +31,13 @@ BoardSession::BoardSession(const BoardOptions &options, const config::IniSetting
 std::optional<ExitCode> BoardSession::open() {
     // Set before any library call and before any thread starts.
     ::setenv("BOARDLINK_TRACE", m_options.trace ? "1" : "0", 1);
-    if (!addressLooksValid(m_options.board)) {
+    if (!capture::addressLooksValid(m_options.board)) {
         return m_output.fail(ExitCode::Usage, m_texts.MsgIPNotFine);
     }
-    if (m_options.port < 0 || m_options.port > 65535) {
+    if (!capture::portInRange(m_options.port)) {
         return m_output.fail(ExitCode::Usage, m_texts.MsgPortNotFine);
     }
-    const auto password = passwordFromText(m_options.password);
+    const auto password = capture::passwordFromText(m_options.password);
     if (!password) {
         return m_output.fail(ExitCode::Usage, m_texts.MsgPasswordNotFine,
                              "--password takes up to nine decimal digits");
@@ -101,7 +79,7 @@ std::optional<ExitCode> BoardSession::unlock(const BoardStatusValues &first) {
             return m_output.fail(ExitCode::Cancelled, m_texts.btCancelCaption);
         }
         // Text that breaks the rule counts as 0, which the board refuses.
-        m_password = passwordFromText(*line).value_or(0);
+        m_password = capture::passwordFromText(*line).value_or(0);
         const auto now = status();
         if (!now) {
             return m_output.fail(ExitCode::NoBoard, m_texts.MsgSelectedBoardNotFound);

@@ -3,6 +3,7 @@
 // --password, --json, --trace), the address and port checks of the
 // program, the presence test, status queries and the password lock.
 // Main thread only; library calls block it for their exchange.
+#include "capture/connection_rules.h"
 #include "command_output.h"
 #include "config/ini_settings.h"
 #include "exit_codes.h"
@@ -18,7 +19,7 @@ namespace r57::cli {
 
 struct BoardOptions {
     std::string board;
-    int port = 60001;
+    int port = capture::DefaultBoardPort;
     std::string password; // decimal text, empty: none (0)
     bool json = false;
     bool trace = false;
@@ -26,13 +27,6 @@ struct BoardOptions {
 
 // Adds the shared options to a board subcommand.
 void addBoardOptions(CLI::App &command, BoardOptions &options, bool takesPassword);
-
-// The system's address rule: digits and dots only, exactly three dots,
-// 7 to 15 characters.
-bool addressLooksValid(const std::string &address);
-// The password text rule: up to nine decimal digits; anything else is 0.
-// nullopt when the text breaks the rule (the caller decides what that means).
-std::optional<int> passwordFromText(const std::string &text);
 
 struct BoardStatusValues {
     int state = 0;

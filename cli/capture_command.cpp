@@ -1,235 +1,195 @@
 #include "capture_command.h"
 
-#include "capture_thread.h"
-#include "interrupt.h"
-#include "progress_bar.h"
-#include "received_file.h"
-#include "terminal.h"
+#include "capture/capture_workflow.h"
+#include "command_output.h"
+#include "display_screen.h"
+#include "image/read_image_file.h"
+#include "image_compose.h"
+#include "output/file_type.h"
+#include "usb/board_protocol.h"
 
-#include <boardlink.h>
+#include <CLI/CLI.hpp>
 
-#include <cerrno>
-#include <chrono>
-#include <filesystem>
+#include <iostream>
 #include <system_error>
-#include <thread>
 
 namespace r57::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-constexpr auto kPollInterval = std::chrono::milliseconds(500);
-constexpr auto kStallLimit = std::chrono::seconds(30); // no rise in the percentage
-constexpr int kTransferPercent = 80;                   // from here the board sends the image
-
-enum class End { Received, BoardFailed, Busy, Lost, Stalled, Interrupted, NoImage, Locked };
-
-// Sleeps up to duration, returning early when the capture call has returned
-// or the user interrupts.
-void nap(Clock::duration duration, const CaptureThread &capture, const Interrupt &interrupt) {
-    const auto until = Clock::now() + duration;
-    while (Clock::now() < until && !capture.finished() && !interrupt.requested()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// A screenshot read from a file before the board is asked for anything.
+class FileScreenSource final : public ports::ScreenSource {
+public:
+    explicit FileScreenSource(image::Raster screenshot) : m_screenshot(std::move(screenshot)) {}
+    bool CaptureProjectorDisplay(image::Raster &screenshot) override {
+        screenshot = m_screenshot;
+        return true;
     }
-}
 
-void cancelOnBoard(const BoardSession &session) {
-    if (session.present()) {
-        cmdMakeBoardCancel_C(session.address(), session.port(), session.password());
-    }
-}
-
-struct Watch {
-    End end = End::Received;
-    int lastState = 0;
+private:
+    image::Raster m_screenshot;
 };
 
-// Polls the board like the capture progress dialog until the call returns,
-// the board reports an end, or a limit passes.
-Watch watchCapture(const BoardSession &session, const CaptureThread &capture,
-                   const Interrupt &interrupt, double imageWait) {
-    const auto &texts = session.texts();
-    ProgressBar bar(stderrIsTerminal(), terminalColumns());
-    Watch watch;
-    int percent = 0;
-    auto lastRise = Clock::now();
-    std::optional<Clock::time_point> boardDone;
-    bar.show(0, texts.MsgStatusScanPC);
-    // Give the capture command time to reach the board before the first poll.
-    nap(kPollInterval, capture, interrupt);
-    for (;;) {
-        if (capture.finished()) {
-            return watch;
+// The projector screenshot: the file, or a grab of the display.
+std::unique_ptr<ports::ScreenSource> screenSource(const CaptureOptions &options,
+                                                  const CommandOutput &out, ExitCode &failure) {
+    if (!options.screenshot.empty()) {
+        image::Raster screenshot;
+        const image::ReadResult read = image::readImageFile(options.screenshot, screenshot);
+        if (read.status != image::ReadStatus::Ok) {
+            failure = out.fail(ExitCode::FileError, "r57cli: " + read.message);
+            return nullptr;
         }
-        if (interrupt.requested()) {
-            watch.end = End::Interrupted;
-            return watch;
-        }
-        if (boardDone) {
-            if (Clock::now() - *boardDone > std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double>(imageWait))) {
-                watch.end = End::NoImage;
-                return watch;
-            }
-            nap(std::chrono::milliseconds(100), capture, interrupt);
-            continue;
-        }
-        if (!session.present()) {
-            watch.end = End::Lost;
-            return watch;
-        }
-        const auto status = session.status();
-        if (!status) {
-            watch.end = End::Lost;
-            return watch;
-        }
-        watch.lastState = status->state;
-        if (status->failed()) {
-            watch.end = End::BoardFailed;
-            return watch;
-        }
-        if (status->wantsPassword()) {
-            watch.end = End::Locked;
-            return watch;
-        }
-        if (status->state == 3) {
-            watch.end = End::Busy;
-            return watch;
-        }
-        if (status->progress > percent && status->progress <= 100) {
-            percent = status->progress;
-            lastRise = Clock::now();
-        }
-        if (status->state == 0) {
-            boardDone = Clock::now();
-            bar.show(100, texts.MsgStatusTransImage);
-            continue;
-        }
-        bar.show(percent,
-                 percent >= kTransferPercent ? texts.MsgStatusTransImage : texts.MsgStatusScanPC);
-        if (Clock::now() - lastRise > kStallLimit) {
-            watch.end = End::Stalled;
-            return watch;
-        }
-        nap(kPollInterval, capture, interrupt);
+        return std::make_unique<FileScreenSource>(std::move(screenshot));
+    }
+    if (!displayAvailable()) {
+        failure = out.fail(ExitCode::Usage,
+                           "r57cli: no display to take the projector screenshot from; give it "
+                           "with --screenshot FILE");
+        return nullptr;
+    }
+    auto grab = makeDisplayScreenSource();
+    if (!grab) {
+        failure = out.fail(ExitCode::Usage,
+                           "r57cli: this build cannot grab the projector screen; give the "
+                           "screenshot with --screenshot FILE");
+    }
+    return grab;
+}
+
+const char *describeEnd(capture::CaptureEnd end) {
+    using capture::CaptureEnd;
+    switch (end) {
+    case CaptureEnd::Declined:
+        return "no projector screenshot";
+    case CaptureEnd::PasswordCancelled:
+        return "the password entry was cancelled";
+    case CaptureEnd::Cancelled:
+        return "cancelled; the board was told to stop";
+    case CaptureEnd::Refused:
+        return "the board reported a failure";
+    default:
+        return "the capture produced no image";
     }
 }
 
 } // namespace
 
-ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &texts) {
-    BoardSession session(options.board, texts);
-    if (const auto failed = session.open()) {
-        return *failed;
-    }
-    const CommandOutput &out = session.output();
+void addCaptureOptions(CLI::App &command, CaptureOptions &o) {
+    addConnectionOptions(command, o.connection);
+    command.add_option("--screenshot", o.screenshot,
+                       "Projector screenshot to lay under the handwriting (PNG or JPEG)");
+    command
+        .add_option("--mark-colour", o.markColour,
+                    "Mark colour class: 0 default (any dark pixel), 1 red, 2 green, 3 blue, "
+                    "4 black")
+        ->check(CLI::Range(0, 4));
+    command.add_flag("--wide", o.wide,
+                     "The board is a wide board (also taken from a board that reports variant W)");
+    command
+        .add_option("-o,--output", o.output,
+                    "The composed image; .jpg/.jpeg, .png or .pdf (any case) chooses the format")
+        ->required();
+    command.add_option("--raw", o.raw, "Also keep the board's own scan in this file");
+}
 
-    const fs::path target = options.output;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::error_code error;
-    if (target.filename().empty() || fs::is_directory(target, error)) {
-        return out.fail(ExitCode::Usage, texts.MsgFileSaveErr, options.output + " is a folder");
+ExitCode captureExitCode(capture::CaptureEnd end) {
+    using capture::CaptureEnd;
+    switch (end) {
+    case CaptureEnd::Composed:
+        return ExitCode::Ok;
+    case CaptureEnd::BadAddress:
+    case CaptureEnd::BadPort:
+        return ExitCode::Usage;
+    case CaptureEnd::NoBoard:
+    case CaptureEnd::BoardLost:
+        return ExitCode::NoBoard;
+    case CaptureEnd::Cancelled:
+        return ExitCode::Cancelled;
+    case CaptureEnd::Declined:
+        return ExitCode::FileError;
+    default:
+        return ExitCode::Failure;
     }
+}
+
+ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &texts) {
+    const CommandOutput out(options.connection.json);
+    if (!output::fileTypeForName(options.output)) {
+        return out.fail(ExitCode::Usage, "r57cli: the output name must end in .jpg, .jpeg, .png "
+                                         "or .pdf: " +
+                                             options.output);
+    }
+    const fs::path target(options.output);
+    std::error_code error;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, error)) {
         return out.fail(ExitCode::FileError, texts.MsgFileSaveErr, "no folder " + folder.string());
     }
-
-    // The password is settled before the capture starts, so the capture
-    // never has to be started again with a new one.
-    const auto first = session.status();
-    if (!first) {
-        return out.fail(ExitCode::NoBoard, texts.MsgSelectedBoardNotFound);
+    ExitCode failure = ExitCode::Ok;
+    const auto screen = screenSource(options, out, failure);
+    if (!screen) {
+        return failure;
     }
-    if (const auto failed = session.unlock(*first)) {
+
+    WorkflowSession session(texts);
+    capture::CaptureRequest request;
+    if (const auto failed = session.prepare(options.connection, request)) {
         return *failed;
     }
-    const auto before = session.status();
-    if (!before) {
-        return out.fail(ExitCode::NoBoard, texts.MsgSelectedBoardNotFound);
-    }
-    if (before->state == 1 || before->state == 3) {
-        return out.fail(ExitCode::Failure, texts.MsgStatusBusy);
-    }
-
-    TemporaryFile temporary;
-    if (!temporary.create(target)) {
-        return out.fail(ExitCode::FileError, texts.MsgFileSaveErr,
-                        std::error_code(errno, std::generic_category()).message());
-    }
-
-    Interrupt interrupt;
-    CaptureThread capture({options.board.board, session.port(), session.password(),
-                           folder.string() + "/", temporary.path().filename().string()});
-    const Watch watch = watchCapture(session, capture, interrupt, options.imageWait);
-    capture.stop();
-
-    const bool received = capture.result() == 0 && capture.acknowledge() == 6 &&
-                          watch.end != End::Interrupted &&
-                          checkReceivedImage(temporary.path()) == ReceivedImage::Complete;
-    if (received) {
-        const auto size = fs::file_size(temporary.path(), error);
-        if (const std::string why = temporary.commit(target); !why.empty()) {
-            return out.fail(ExitCode::FileError, texts.MsgFileSaveErr, why);
+    request.MarkColourIndex = options.markColour;
+    request.screenshot = screen.get();
+    ExitCode handOver = ExitCode::Ok;
+    request.output.OpenCapturedImage = [&](const std::string &received, image::Raster &screenshot) {
+        const fs::path board = fs::path(received) / usb::BoardImageName;
+        if (!options.raw.empty()) {
+            std::error_code copyError;
+            fs::copy_file(board, options.raw, fs::copy_options::overwrite_existing, copyError);
+            if (copyError) {
+                std::cerr << "r57cli: could not keep the scan in " << options.raw << " ("
+                          << copyError.message() << ")\n";
+                handOver = ExitCode::FileError;
+                return -static_cast<int>(handOver);
+            }
         }
-        out.result({{"ok", true},
-                    {"file", target.string()},
-                    {"bytes", error ? 0 : size},
-                    {"acknowledge", capture.acknowledge()}},
-                   target.string());
-        return ExitCode::Ok;
-    }
+        ComposeOptions compose;
+        compose.board = board;
+        compose.screenshotRaster = &screenshot;
+        compose.output = target;
+        compose.markColour = options.markColour;
+        compose.wide = options.wide || session.values.ModelVariant == 'W';
+        handOver = runCompose(compose, std::cout, std::cerr);
+        return -static_cast<int>(handOver);
+    };
 
-    switch (watch.end) {
-    case End::Interrupted:
-        cancelOnBoard(session);
-        return out.fail(ExitCode::Cancelled, texts.btCancelCaption);
-    case End::Lost:
-        return out.fail(ExitCode::NoBoard, texts.MsgSelectedBoardNotFound);
-    case End::Busy:
-        return out.fail(ExitCode::Failure, texts.MsgStatusBusy);
-    case End::Locked:
-        return out.fail(ExitCode::Failure, texts.MsgPasswordNotFine);
-    case End::BoardFailed:
-        cancelOnBoard(session);
-        return out.fail(ExitCode::Failure, texts.MsgErrorOTHER, "the board reported a failure");
-    case End::Stalled:
-        cancelOnBoard(session);
-        return out.fail(ExitCode::Failure, texts.MsgUsbReturnErr, "no progress for 30 seconds");
-    case End::Received:
-    case End::NoImage:
-        break;
+    const capture::CaptureOutcome outcome = capture::CaptureWorkflow(session.ports()).run(request);
+    ExitCode code = captureExitCode(outcome.end);
+    if (outcome.end == capture::CaptureEnd::OpenFailed && handOver != ExitCode::Ok) {
+        code = handOver;
     }
-    if (capture.result() == -1) {
-        return out.fail(ExitCode::NoBoard, texts.MsgSelectedBoardNotFound);
+    // The program says nothing on some ends (the board reported a failure,
+    // a result status without a message); a terminal user still learns why.
+    if (code != ExitCode::Ok && session.ui.messagesShown() == 0) {
+        session.ui.showMessage(std::string("r57cli: ") + describeEnd(outcome.end));
     }
-    if (capture.acknowledge() != 6) {
-        const bool busy = watch.lastState == 1 || watch.lastState == 3;
-        return out.fail(ExitCode::Failure, busy ? texts.MsgStatusBusy : texts.MsgErrorOTHER,
-                        "the board refused the capture (acknowledge " +
-                            std::to_string(capture.acknowledge()) + ")");
+    std::string model = session.values.ModelText;
+    while (!model.empty() && model.back() == ' ') {
+        model.pop_back();
     }
-    if (watch.end == End::NoImage) {
-        return out.fail(ExitCode::Failure, texts.MsgErrorOTHER,
-                        "the board finished but never sent the image");
+    nlohmann::json result{{"ok", code == ExitCode::Ok},
+                          {"connection", outcome.usb ? "usb" : "network"},
+                          {"exit", toInt(code)}};
+    if (code == ExitCode::Ok) {
+        result["file"] = target.string();
+        result["model"] = model;
+        if (!options.raw.empty()) {
+            result["raw"] = options.raw;
+        }
     }
-    switch (checkReceivedImage(temporary.path())) {
-    case ReceivedImage::Missing:
-        // The reception ended without a connection; the board may still be
-        // about to send.
-        cancelOnBoard(session);
-        return out.fail(ExitCode::Failure, texts.MsgErrorOTHER, "no image arrived");
-    case ReceivedImage::Truncated:
-        return out.fail(ExitCode::Failure, texts.MsgErrorOTHER, "the image arrived incomplete");
-    case ReceivedImage::Unknown:
-        return out.fail(ExitCode::Failure, texts.MsgErrorOTHER,
-                        "the board sent something that is not an image");
-    case ReceivedImage::Complete:
-        break;
-    }
-    return out.fail(ExitCode::Failure, texts.MsgErrorOTHER, "the reception failed");
+    out.result(result, code == ExitCode::Ok ? target.string() : std::string());
+    return code;
 }
 
 } // namespace r57::cli

@@ -1,19 +1,27 @@
 #pragma once
-// r57cli capture: one LAN capture written atomically to a file. Main thread.
-#include "board_session.h"
+// r57cli capture: the capture workflow from a terminal. The board's image is
+// composed with the projector screenshot and written to -o (type by
+// extension); --raw also keeps the board's own scan. Main thread.
+#include "capture/capture_workflow.h"
+#include "workflow_session.h"
 
 #include <string>
 
 namespace r57::cli {
 
 struct CaptureOptions {
-    BoardOptions board;
+    ConnectionOptions connection;
+    std::string screenshot;
+    int markColour = 0;
+    bool wide = false;
     std::string output;
-    // How long the image may take to arrive once the board reports that it
-    // has finished (seconds).
-    double imageWait = 10.0;
+    std::string raw;
 };
 
+void addCaptureOptions(CLI::App &command, CaptureOptions &options);
 ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &texts);
+
+// The exit status of a capture that ended without an image.
+ExitCode captureExitCode(capture::CaptureEnd end);
 
 } // namespace r57::cli

@@ -1,13 +1,13 @@
 #pragma once
-// r57cli feed: scroll the board's sheet, waiting (with progress by the
-// clock) until the board is idle again unless told not to. Main thread.
-#include "board_session.h"
+// r57cli feed: the feed workflow from a terminal: over the LAN it waits,
+// with progress by the clock, until the board is idle again; over USB it
+// writes the feed command. Main thread.
+#include "workflow_session.h"
 
 namespace r57::cli {
 
 struct FeedOptions {
-    BoardOptions board;
-    bool noWait = false;
+    ConnectionOptions connection;
 };
 
 ExitCode runFeed(const FeedOptions &options, const config::IniSettings &texts);

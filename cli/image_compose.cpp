@@ -2,6 +2,7 @@
 
 #include "image/board_image.h"
 #include "image/read_image_file.h"
+#include "output/file_type.h"
 #include "output/save_image_file.h"
 
 #include <nlohmann/json.hpp>
@@ -42,19 +43,6 @@ ExitCode loadAndDetect(const std::filesystem::path &file, int markColour, bool w
     return ExitCode::Ok;
 }
 
-std::optional<output::FileTypeCode> outputKind(const std::filesystem::path &path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    if (ext == ".jpg" || ext == ".jpeg")
-        return output::FileTypeCode::Jpeg;
-    if (ext == ".png")
-        return output::FileTypeCode::Png;
-    if (ext == ".pdf")
-        return output::FileTypeCode::Pdf;
-    return std::nullopt;
-}
-
 } // namespace
 
 ExitCode runDetect(const DetectOptions &options, std::ostream &out, std::ostream &err) {
@@ -73,7 +61,8 @@ ExitCode runDetect(const DetectOptions &options, std::ostream &out, std::ostream
 }
 
 ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostream &err) {
-    const std::optional<output::FileTypeCode> kind = outputKind(options.output);
+    const std::optional<output::FileTypeCode> kind =
+        output::fileTypeForName(options.output.string());
     if (!kind) {
         err << "r57cli: the output name must end in .jpg, .jpeg, .png or .pdf: "
             << options.output.string() << "\n";
@@ -88,8 +77,10 @@ ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostre
         return code;
 
     image::Raster screenshot;
-    const image::ReadResult shot = image::readImageFile(options.screenshot, screenshot);
-    if (shot.status != image::ReadStatus::Ok) {
+    if (options.screenshotRaster != nullptr) {
+        screenshot = *options.screenshotRaster;
+    } else if (const image::ReadResult shot = image::readImageFile(options.screenshot, screenshot);
+               shot.status != image::ReadStatus::Ok) {
         err << "r57cli: " << shot.message << "\n";
         return ExitCode::FileError;
     }

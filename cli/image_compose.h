@@ -2,6 +2,7 @@
 // r57cli detect and compose: the image window's steps after a capture, from a
 // terminal. Run on the calling thread.
 #include "exit_codes.h"
+#include "image/raster.h"
 
 #include <filesystem>
 #include <ostream>
@@ -17,6 +18,8 @@ struct DetectOptions {
 struct ComposeOptions {
     std::filesystem::path board;
     std::filesystem::path screenshot;
+    // A screenshot already in memory, used instead of the file when set.
+    const image::Raster *screenshotRaster = nullptr;
     std::filesystem::path output;
     int markColour = 0;
     bool wide = false;

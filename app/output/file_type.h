@@ -2,6 +2,7 @@
 // Output formats by their numbers. JPEG and PNG keep the numbers of the
 // image file formats; any number other than 2 and 5 is written as PDF.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace r57::output {
@@ -14,5 +15,9 @@ inline constexpr int kWriteFailed = 8;
 
 // ".JPG" for 2, ".PNG" for 5, ".PDF" for any other code.
 std::string_view fileTypeExtension(FileTypeCode type);
+
+// The format a file name asks for by its extension, in any case: .jpg or
+// .jpeg, .png, .pdf; nothing for any other name.
+std::optional<FileTypeCode> fileTypeForName(std::string_view name);
 
 } // namespace r57::output

@@ -3,10 +3,10 @@
 // help, minimise and close, the version and the connected board model. It
 // owns the working values that the settings dialog, the marks and the board
 // workflows share. GUI thread only.
+#include "capture/working_values.h"
 #include "config/ini_settings.h"
 #include "config/ui/settingshost.h"
 #include "output/save_folder_store.h"
-#include "shell/workingvalues.h"
 
 #include <QImage>
 #include <QTimer>
@@ -60,7 +60,7 @@ public:
         m_messageSink = std::move(sink);
     }
 
-    WorkingValues &values() { return m_values; }
+    capture::WorkingValues &values() { return m_values; }
     const config::IniSettings &settings() const { return m_settings; }
     // The small state file beside the settings file (the save dialog's folder).
     std::filesystem::path saveStateFile() const {
@@ -85,7 +85,7 @@ public:
     void SpBtCloseClick();
 
     // SettingsHost
-    WorkingValues &workingValues() override { return m_values; }
+    capture::WorkingValues &workingValues() override { return m_values; }
     image::MonitorTable &monitorTable() override;
     void rebuildMonitorTable() override;
     void placeMainButtons() override;
@@ -129,7 +129,7 @@ private:
 
     config::IniSettings &m_settings;
     std::filesystem::path m_iniFile;
-    WorkingValues m_values;
+    capture::WorkingValues m_values;
     MainWindowPeers m_peers;
     image::MonitorTable m_ownMonitorTable; // used until the image window exists
     QTimer m_timer4;

@@ -29,7 +29,7 @@ std::optional<image::Rgb> markColourForIndex(int index) {
     }
 }
 
-std::optional<MarkerRequest> toggleMarksState(WorkingValues &values) {
+std::optional<MarkerRequest> toggleMarksState(capture::WorkingValues &values) {
     if (!values.MarkClicksEnabled) {
         return std::nullopt;
     }

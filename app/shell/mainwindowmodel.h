@@ -1,7 +1,7 @@
 #pragma once
 // The main window's rules, free of any window so that tests can drive them.
+#include "capture/working_values.h"
 #include "image/raster.h"
-#include "shell/workingvalues.h"
 
 #include <optional>
 
@@ -34,6 +34,6 @@ struct MarkerRequest {
 
 // One press of the mark button: flips the phase and says what the marks
 // should do; nothing while mark clicks are disabled.
-std::optional<MarkerRequest> toggleMarksState(WorkingValues &values);
+std::optional<MarkerRequest> toggleMarksState(capture::WorkingValues &values);
 
 } // namespace r57::shell

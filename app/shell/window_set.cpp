@@ -15,7 +15,7 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
 
     image::ImageWindowHost host;
     host.inputs = [this] {
-        const WorkingValues &v = formMain.values();
+        const capture::WorkingValues &v = formMain.values();
         image::ImageWindowInputs in;
         in.ModelVariant = v.ModelVariant;
         in.BoardValue1 = v.BoardValue1;

@@ -1,12 +1,20 @@
 #include "communication_thread.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace r57::usb {
 
 using namespace std::chrono_literals;
 
 TCommunicationThread::TCommunicationThread(ChannelState &state, platform::DriveRoots roots,
                                            ports::Clock &clock)
-    : m_pass(state, std::move(roots), clock), m_clock(clock) {
+    : m_drivePass(std::make_unique<CommunicationPass>(state, std::move(roots), clock)),
+      m_pass([pass = m_drivePass.get()] { pass->run(); }), m_clock(clock) {
+}
+
+TCommunicationThread::TCommunicationThread(std::function<void()> pass, ports::Clock &clock)
+    : m_pass(std::move(pass)), m_clock(clock) {
 }
 
 TCommunicationThread::~TCommunicationThread() {
@@ -31,14 +39,20 @@ void TCommunicationThread::WaitFor() {
 }
 
 void TCommunicationThread::Execute() {
-    try {
-        while (!m_terminated.load(std::memory_order_acquire)) {
-            m_passes.fetch_add(1, std::memory_order_acq_rel);
-            m_pass.run();
-            m_clock.sleepFor(100ms);
+    while (!m_terminated.load(std::memory_order_acquire)) {
+        m_passes.fetch_add(1, std::memory_order_acq_rel);
+        // One failed pass (a file system error, an allocation) must not end
+        // the worker for the rest of the capture: the next pass tries again.
+        try {
+            m_pass();
+        } catch (const std::exception &e) {
+            m_failedPasses.fetch_add(1, std::memory_order_acq_rel);
+            std::fprintf(stderr, "USB channel: a pass over the board drive failed: %s\n", e.what());
+        } catch (...) {
+            m_failedPasses.fetch_add(1, std::memory_order_acq_rel);
+            std::fprintf(stderr, "USB channel: a pass over the board drive failed\n");
         }
-    } catch (...) {
-        // A failed pass ends the worker; it stays ended until it is stopped.
+        m_clock.sleepFor(100ms);
     }
     m_finished.store(true, std::memory_order_release);
 }

@@ -5,6 +5,8 @@
 #include "communication_pass.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace r57::usb {
@@ -12,6 +14,8 @@ namespace r57::usb {
 class TCommunicationThread {
 public:
     TCommunicationThread(ChannelState &state, platform::DriveRoots roots, ports::Clock &clock);
+    // Runs pass instead of the pass over the board's drive (for tests).
+    TCommunicationThread(std::function<void()> pass, ports::Clock &clock);
     // Terminates and waits when still running.
     ~TCommunicationThread();
     TCommunicationThread(const TCommunicationThread &) = delete;
@@ -23,19 +27,22 @@ public:
     void Terminate();
     // Waits until the body has returned.
     void WaitFor();
-    // True once the body has returned (terminated, or ended by an exception).
+    // True once the body has returned after termination was asked.
     bool Finished() const { return m_finished.load(std::memory_order_acquire); }
-    // Passes begun so far, for tests.
+    // Passes begun so far, and passes that ended in an exception, for tests.
     long passes() const { return m_passes.load(std::memory_order_acquire); }
+    long failedPasses() const { return m_failedPasses.load(std::memory_order_acquire); }
 
 private:
     void Execute();
 
-    CommunicationPass m_pass;
+    std::unique_ptr<CommunicationPass> m_drivePass;
+    std::function<void()> m_pass;
     ports::Clock &m_clock;
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_finished{false};
     std::atomic<long> m_passes{0};
+    std::atomic<long> m_failedPasses{0};
     std::thread m_thread;
 };
 

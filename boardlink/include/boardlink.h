@@ -107,7 +107,8 @@ BOARDLINK_API int cmdMakeBoardCancel_C(const char *address, int localPort, int p
  * local port (localPort, or the port the system picked when localPort was
  * taken) and accepting only a connection from address.
  * *ack is written (6 accepted) as soon as the command's reply is in, before
- * the reception starts and while this call still blocks; the reception runs
+ * the reception starts and while this call still blocks, as one atomic
+ * store with release order (read it with an atomic acquire load); the reception runs
  * whatever the acknowledge says, so a caller that sees a refusal abandons
  * the capture with cmdAbortBoardCaptureReceive(localPort).
  * fileName: the name to write in folder; when it is empty a name is made

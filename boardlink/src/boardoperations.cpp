@@ -4,6 +4,7 @@
 #include "receptionregistration.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <sys/socket.h>
 
 namespace r57::boardlink {
@@ -95,7 +96,9 @@ int capture(const char *address, int localPort, int password, ReceptionRequest r
         trace("recv cmd:%d\n", replyCommand(exchange.reply));
         trace("recv ack:%d\n", replyAcknowledge(exchange.reply));
         if (ack != nullptr) {
-            *ack = replyAcknowledge(exchange.reply);
+            // The caller reads it from another thread while this call blocks.
+            std::atomic_ref<int>(*ack).store(replyAcknowledge(exchange.reply),
+                                             std::memory_order_release);
         }
         sockaddr_in local{};
         socklen_t length = sizeof local;

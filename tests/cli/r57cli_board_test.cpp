@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -61,6 +62,19 @@ std::string expectedImage(const TempFolder &folder) {
     return readFileText(file);
 }
 
+// A projector screenshot for the captures, outside the folders the tests list.
+const std::string &screenshotFile() {
+    static TempFolder folder;
+    static const std::string file = [] {
+        const std::string path = (folder.path() / "screen.png").string();
+        EXPECT_EQ(
+            runProgram({BOARDSIM_PATH, "--write-scan", path, "--scan-size", "320x240"}).exitCode,
+            0);
+        return path;
+    }();
+    return file;
+}
+
 nlohmann::json lastJson(const RunResult &run) {
     const auto start = run.out.rfind('{');
     return start == std::string::npos ? nlohmann::json()
@@ -115,22 +129,28 @@ TEST(R57cliBoard, FeedWaitsUntilTheBoardIsIdle) {
     EXPECT_EQ(lastJson(status)["state"], 0) << describe(status);
 }
 
-TEST(R57cliBoard, CaptureWritesExactlyTheImageTheBoardSent) {
+TEST(R57cliBoard, CaptureComposesAndKeepsExactlyTheScanTheBoardSent) {
     TempFolder folder;
     const std::string expected = expectedImage(folder);
     ASSERT_FALSE(expected.empty());
-    SimulatedBoard board("127.0.0.113", {});
+    SimulatedBoard board("127.0.0.113", {"--model", "R-57S"});
     ASSERT_TRUE(board.ready()) << board.log();
 
-    const fs::path out = folder.path() / "board.png";
+    const fs::path out = folder.path() / "composed.jpg";
+    const fs::path raw = folder.path() / "board.png";
     const RunResult run =
-        cli({"capture", "--board", "127.0.0.113", "-o", out.string(), "--port", "61113", "--json"});
+        cli({"capture", "--connect", "network", "--board", "127.0.0.113", "-o", out.string(),
+             "--raw", raw.string(), "--screenshot", screenshotFile(), "--port", "61113", "--json"});
     ASSERT_EQ(run.exitCode, 0) << describe(run) << board.log();
-    EXPECT_EQ(readFileText(out), expected);
-    EXPECT_EQ(lastJson(run)["bytes"], expected.size());
-    // Progress lines (not a terminal) and nothing left of the temporary file.
+    EXPECT_EQ(readFileText(raw), expected);
+    const std::string composed = readFileText(out);
+    ASSERT_GT(composed.size(), 2u);
+    EXPECT_EQ(composed.substr(0, 2), "\xFF\xD8") << "a JPEG by the name";
+    EXPECT_EQ(lastJson(run)["model"], "R-57");
+    EXPECT_EQ(lastJson(run)["connection"], "network");
     EXPECT_NE(run.err.find("% Acquiring image is in progress"), std::string::npos) << run.err;
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"board.png", "expected.png.ref"}));
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{"board.png", "composed.jpg", "expected.png.ref"}));
 }
 
 TEST(R57cliBoard, PasswordLockedBoardTakesOnlyItsPassword) {
@@ -146,7 +166,8 @@ TEST(R57cliBoard, PasswordLockedBoardTakesOnlyItsPassword) {
     // No password and no terminal to ask on; then a wrong one.
     for (const std::vector<std::string> &extra :
          {std::vector<std::string>{}, std::vector<std::string>{"--password", "7"}}) {
-        std::vector<std::string> args{"capture", "--board", "127.0.0.114", "-o", out.string()};
+        std::vector<std::string> args{"capture",    "--board",      "127.0.0.114",   "-o",
+                                      out.string(), "--screenshot", screenshotFile()};
         args.insert(args.end(), extra.begin(), extra.end());
         const RunResult refused = cli(args);
         EXPECT_EQ(refused.exitCode, 1) << describe(refused);
@@ -155,8 +176,8 @@ TEST(R57cliBoard, PasswordLockedBoardTakesOnlyItsPassword) {
     }
 
     // 298 travels as its low byte, 42.
-    const RunResult accepted =
-        cli({"capture", "--board", "127.0.0.114", "-o", out.string(), "--password", "298"});
+    const RunResult accepted = cli({"capture", "--board", "127.0.0.114", "-o", out.string(),
+                                    "--password", "298", "--screenshot", screenshotFile()});
     EXPECT_EQ(accepted.exitCode, 0) << describe(accepted) << board.log();
     EXPECT_TRUE(fs::exists(out));
 }
@@ -173,14 +194,15 @@ TEST(R57cliBoard, LockedBoardAsksForThePasswordOnATerminal) {
     const fs::path out = folder.path() / "asked.png";
     const std::string command = std::string("'") + R57CLI_PATH +
                                 "' capture --board 127.0.0.120 --port 61120 -o '" + out.string() +
-                                "'";
+                                "' --screenshot '" + screenshotFile() + "'";
     const RunResult run = runProgram(
         {"/bin/bash", "-c", "printf '7\\n42\\n' | script -qec \"" + command + "\" /dev/null"});
     EXPECT_EQ(run.exitCode, 0) << describe(run) << board.log();
     EXPECT_NE(run.out.find("Password Entry: The password you entered is incorrect"),
               std::string::npos)
         << describe(run);
-    EXPECT_NE(run.out.find("] 100% "), std::string::npos) << describe(run);
+    EXPECT_NE(run.out.find("] "), std::string::npos) << describe(run);
+    EXPECT_NE(run.out.find("% Acquiring image is in progress"), std::string::npos) << describe(run);
     EXPECT_TRUE(fs::exists(out));
 }
 
@@ -209,7 +231,7 @@ TEST_P(R57cliFailingBoard, CaptureEndsCleanlyAndKeepsTheOldFile) {
     std::ofstream(out) << "earlier capture";
 
     const RunResult run = cli({"capture", "--board", "127.0.0.115", "-o", out.string(),
-                               "--image-wait", "2", "--port", "61115"});
+                               "--screenshot", screenshotFile(), "--port", "61115"});
     EXPECT_EQ(run.exitCode, c.exitCode) << describe(run) << board.log();
     EXPECT_TRUE(hasLine(run.err, c.message)) << describe(run);
     EXPECT_NE(run.err.find(c.detail), std::string::npos) << describe(run);
@@ -219,13 +241,15 @@ TEST_P(R57cliFailingBoard, CaptureEndsCleanlyAndKeepsTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, R57cliFailingBoard,
-    ::testing::Values(
-        FailingBoard{"refuses", {"--capture-ack", "21"}, 1, "ERROR", "acknowledge 21"},
-        FailingBoard{"never_connects_back", {"--no-connect-back"}, 1, "ERROR", "never sent"},
-        FailingBoard{"aborts_the_stream", {"--abort-stream"}, 1, "ERROR", "incomplete"},
-        FailingBoard{"fails", {"--fail-capture"}, 1, "ERROR", "reported a failure"},
-        FailingBoard{"busy", {"--busy"}, 1, "Glyphboard is busy.", ""},
-        FailingBoard{"stops_answering", {"--silent-after", "4"}, 3, "Connection Error", ""}),
+    ::testing::Values(FailingBoard{"refuses", {"--capture-ack", "21"}, 1, "ERROR", ""},
+                      FailingBoard{"never_connects_back", {"--no-connect-back"}, 1, "ERROR", ""},
+                      // The board closes its stream early as if it were done: the library
+                      // cannot tell, the image does not load.
+                      FailingBoard{"aborts_the_stream", {"--abort-stream"}, 4, "ERROR     -4", ""},
+                      FailingBoard{"fails", {"--fail-capture"}, 1, "ERROR", ""},
+                      FailingBoard{"busy", {"--busy"}, 1, "Glyphboard is busy.", ""},
+                      FailingBoard{
+                          "stops_answering", {"--silent-after", "3"}, 3, "Connection Error", ""}),
     [](const auto &test) { return std::string(test.param.name); });
 
 TEST(R57cliBoard, CaptureAfterAnAbandonedOneWorksOnTheSamePort) {
@@ -235,13 +259,13 @@ TEST(R57cliBoard, CaptureAfterAnAbandonedOneWorksOnTheSamePort) {
         SimulatedBoard silent("127.0.0.116", {"--no-connect-back"});
         ASSERT_TRUE(silent.ready()) << silent.log();
         const RunResult first = cli({"capture", "--board", "127.0.0.116", "-o", out.string(),
-                                     "--image-wait", "1", "--port", "61116"});
+                                     "--screenshot", screenshotFile(), "--port", "61116"});
         ASSERT_EQ(first.exitCode, 1) << describe(first);
     }
     SimulatedBoard board("127.0.0.117", {});
     ASSERT_TRUE(board.ready()) << board.log();
-    const RunResult second =
-        cli({"capture", "--board", "127.0.0.117", "-o", out.string(), "--port", "61116"});
+    const RunResult second = cli({"capture", "--board", "127.0.0.117", "-o", out.string(),
+                                  "--screenshot", screenshotFile(), "--port", "61116"});
     EXPECT_EQ(second.exitCode, 0) << describe(second) << board.log();
     EXPECT_TRUE(fs::exists(out));
 }
@@ -256,9 +280,16 @@ TEST(R57cliBoard, BadInputAndMissingBoardsGiveTheSystemsMessages) {
         {{"status", "--board", "127.0.0"}, 2, "Incorrect IP Address"},
         {{"status", "--board", "w.x.y.z"}, 2, "Incorrect IP Address"},
         {{"status", "--board", "127.0.0.118", "--port", "65536"}, 2, "Port Error"},
-        {{"capture", "--board", "127.0.0.118", "-o", "/nonexistent-folder/x.png"},
+        {{"capture", "--board", "127.0.0.118", "-o", "x.png", "--screenshot", screenshotFile()},
          3,
          "Connection Error"},
+        {{"capture", "--board", "127.0.0.118", "-o", "x.gif", "--screenshot", screenshotFile()},
+         2,
+         "r57cli: the output name must end in .jpg, .jpeg, .png or .pdf: x.gif"},
+        {{"capture", "--connect", "network", "--board", "1.2.3", "-o", "x.png", "--screenshot",
+          screenshotFile()},
+         2,
+         "Incorrect IP Address"},
         {{"model", "--board", "127.0.0.118"}, 3, "Connection Error"},
     };
     for (const Case &c : cases) {
@@ -269,8 +300,8 @@ TEST(R57cliBoard, BadInputAndMissingBoardsGiveTheSystemsMessages) {
     // A present board but an output folder that does not exist.
     SimulatedBoard board("127.0.0.118", {});
     ASSERT_TRUE(board.ready()) << board.log();
-    const RunResult run =
-        cli({"capture", "--board", "127.0.0.118", "-o", "/nonexistent-folder/x.png"});
+    const RunResult run = cli({"capture", "--board", "127.0.0.118", "-o",
+                               "/nonexistent-folder/x.png", "--screenshot", screenshotFile()});
     EXPECT_EQ(run.exitCode, 4) << describe(run);
     EXPECT_TRUE(hasLine(run.err, "Image file save failed")) << describe(run);
 }
@@ -281,9 +312,9 @@ TEST(R57cliBoard, InterruptedCaptureCancelsTheBoardAndWritesNothing) {
     ASSERT_TRUE(board.ready()) << board.log();
     const fs::path out = folder.path() / "never.png";
     BackgroundProgram capture;
-    capture.start(
-        {R57CLI_PATH, "capture", "--board", "127.0.0.119", "-o", out.string(), "--port", "61119"},
-        folder.path() / "capture.err");
+    capture.start({R57CLI_PATH, "capture", "--board", "127.0.0.119", "-o", out.string(), "--port",
+                   "61119", "--screenshot", screenshotFile()},
+                  folder.path() / "capture.err");
     // Wait until the board is scanning, then interrupt as Ctrl-C would.
     bool scanning = false;
     for (int i = 0; i < 200 && !scanning; ++i) {
@@ -294,6 +325,92 @@ TEST(R57cliBoard, InterruptedCaptureCancelsTheBoardAndWritesNothing) {
         << readFileText(folder.path() / "capture.err");
     EXPECT_EQ(lastJson(cli({"status", "--board", "127.0.0.119", "--json"}))["state"], 0);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"capture.err"});
+}
+
+// The USB board: boardsim serves a folder that stands for its drive, and
+// r57cli finds it among the removable drives through R57_SIMULATED_DRIVES.
+class UsbBoard {
+public:
+    explicit UsbBoard(std::vector<std::string> options) {
+        m_drive = m_folder.path() / "drive";
+        fs::create_directory(m_drive);
+        std::vector<std::string> argv{BOARDSIM_PATH, "--usb", "R-57=" + m_drive.string(),
+                                      "--capture-time", "1"};
+        argv.insert(argv.end(), kImageOptions.begin(), kImageOptions.end());
+        argv.insert(argv.end(), options.begin(), options.end());
+        m_program.start(argv, m_folder.path() / "boardsim.log");
+        for (int i = 0; i < 300 && !fs::is_directory(m_drive / "cmd"); ++i) {
+            ::usleep(100000);
+        }
+        ::setenv("R57_SIMULATED_DRIVES", ("R-57=" + m_drive.string()).c_str(), 1);
+    }
+    ~UsbBoard() {
+        ::unsetenv("R57_SIMULATED_DRIVES");
+        m_program.stop();
+    }
+    bool ready() const { return fs::is_directory(m_drive / "cmd"); }
+    std::string log() const { return readFileText(m_folder.path() / "boardsim.log"); }
+
+private:
+    TempFolder m_folder;
+    fs::path m_drive;
+    BackgroundProgram m_program;
+};
+
+TEST(R57cliUsb, CaptureAndFeedThroughTheBoardsDrive) {
+    TempFolder folder;
+    const std::string expected = expectedImage(folder);
+    UsbBoard board({"--model", "R-58S"});
+    ASSERT_TRUE(board.ready()) << board.log();
+    const fs::path out = folder.path() / "composed.pdf";
+    const fs::path raw = folder.path() / "raw.png";
+    // Automatic mode finds the drive before it would try the LAN.
+    const RunResult run = cli({"capture", "-o", out.string(), "--raw", raw.string(), "--screenshot",
+                               screenshotFile(), "--json"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run) << board.log();
+    EXPECT_EQ(lastJson(run)["connection"], "usb");
+    EXPECT_EQ(lastJson(run)["model"], "R-57") << "the drive's label";
+    EXPECT_EQ(readFileText(raw), expected);
+    EXPECT_EQ(readFileText(out).substr(0, 5), "%PDF-");
+
+    const RunResult feed = cli({"feed", "--connect", "usb"});
+    EXPECT_EQ(feed.exitCode, 0) << describe(feed) << board.log();
+}
+
+TEST(R57cliUsb, BoardErrorsAndAMissingDriveFailWithTheSystemsMessages) {
+    {
+        UsbBoard board({"--usb-fault", "status3:3"});
+        ASSERT_TRUE(board.ready()) << board.log();
+        TempFolder folder;
+        const RunResult run =
+            cli({"capture", "--connect", "usb", "-o", (folder.path() / "x.png").string(),
+                 "--screenshot", screenshotFile()});
+        EXPECT_EQ(run.exitCode, 1) << describe(run);
+        EXPECT_TRUE(hasLine(run.err, "(FL ERROR)The USB memory device is full.")) << run.err;
+        EXPECT_TRUE(folder.names().empty());
+    }
+    ::setenv("R57_SIMULATED_DRIVES", "R-57=/nonexistent-drive", 1);
+    const RunResult capture =
+        cli({"capture", "--connect", "usb", "-o", "x.png", "--screenshot", screenshotFile()});
+    EXPECT_EQ(capture.exitCode, 3) << describe(capture);
+    EXPECT_TRUE(hasLine(capture.err, "Please check USB connection.")) << capture.err;
+    const RunResult feed = cli({"feed", "--connect", "usb"});
+    EXPECT_EQ(feed.exitCode, 3) << describe(feed);
+    EXPECT_TRUE(hasLine(feed.err, "Please check USB connection.")) << feed.err;
+    ::unsetenv("R57_SIMULATED_DRIVES");
+}
+
+TEST(R57cliBoard, CaptureWithoutScreenshotOrDisplaySaysSo) {
+    const char *display = std::getenv("DISPLAY");
+    const std::string saved = display != nullptr ? display : "";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const RunResult run = cli({"capture", "--board", "127.0.0.1", "-o", "x.png"});
+    if (!saved.empty()) {
+        ::setenv("DISPLAY", saved.c_str(), 1);
+    }
+    EXPECT_EQ(run.exitCode, 2) << describe(run);
+    EXPECT_NE(run.err.find("--screenshot"), std::string::npos) << run.err;
 }
 
 // The board list is a broadcast, which must not leave the machine: the

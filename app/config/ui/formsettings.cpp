@@ -128,7 +128,7 @@ void TFormSettings::FormCreate() {
 }
 
 void TFormSettings::SetUpSettings() {
-    shell::WorkingValues &values = m_host.workingValues();
+    capture::WorkingValues &values = m_host.workingValues();
     m_host.placeMainButtons();
 
     PageControl1->setCurrentIndex(0);
@@ -207,7 +207,7 @@ void TFormSettings::checkConnectRadio(int connectMode) {
 }
 
 void TFormSettings::FormShow() {
-    const shell::WorkingValues &values = m_host.workingValues();
+    const capture::WorkingValues &values = m_host.workingValues();
     ComboBoxMonitor->setCurrentIndex(values.MonitorIndex);
     ComboBoxMark->setCurrentIndex(values.MarkColourIndex);
     fitComboBox(ComboBoxMark);
@@ -237,7 +237,7 @@ void TFormSettings::attachUpdateListClick(bool attach) {
 }
 
 void TFormSettings::ButtonUpdateListClick() {
-    shell::WorkingValues &values = m_host.workingValues();
+    capture::WorkingValues &values = m_host.workingValues();
     const std::time_t now = std::time(nullptr);
     if (m_searchRunning || !boardSearchAllowed(now, values.LastBoardCommandTime)) {
         return;
@@ -293,7 +293,7 @@ void TFormSettings::BitBtnSetOKClick() {
         m_host.startKeepVisibleTimer();
         return;
     }
-    shell::WorkingValues &values = m_host.workingValues();
+    capture::WorkingValues &values = m_host.workingValues();
     values.MonitorIndex = ComboBoxMonitor->currentIndex();
     values.MarkColourIndex = ComboBoxMark->currentIndex();
     m_host.setMarkButtonGlyph(values.MarkColourIndex);

@@ -2,8 +2,8 @@
 // What the settings dialog needs from the main window: its working values,
 // the image window's monitor table, the mark button and the keep-visible
 // timer. The main window implements it; tests use a fake. GUI thread only.
+#include "capture/working_values.h"
 #include "image/ui/monitortable.h"
-#include "shell/workingvalues.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ class SettingsHost {
 public:
     virtual ~SettingsHost() = default;
 
-    virtual shell::WorkingValues &workingValues() = 0;
+    virtual capture::WorkingValues &workingValues() = 0;
     // The image window's monitor table and its rebuild (EnumerateMonitors).
     virtual image::MonitorTable &monitorTable() = 0;
     virtual void rebuildMonitorTable() = 0;

@@ -17,9 +17,6 @@ bool isDigitOrDot(char c) {
     return isDigit(c) || c == '.';
 }
 
-// Address field size is 25 bytes in the board list walk; longer runs are cut.
-constexpr std::size_t MaxListAddress = 24;
-
 } // namespace
 
 SettingsProblem checkConnectionFields(std::string_view address, std::string_view port) {
@@ -88,20 +85,6 @@ std::vector<std::string> monitorListEntries(const image::MonitorTable &table,
 
 bool boardSearchAllowed(std::time_t now, std::time_t lastBoardCommand) {
     return now - lastBoardCommand >= 2;
-}
-
-std::vector<std::string> splitBoardList(std::string_view list) {
-    std::vector<std::string> addresses;
-    std::string current;
-    for (char c : list) {
-        if (c == ';') {
-            addresses.push_back(current);
-            current.clear();
-        } else if (current.size() < MaxListAddress) {
-            current.push_back(c);
-        }
-    }
-    return addresses;
 }
 
 } // namespace r57::config

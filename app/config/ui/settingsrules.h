@@ -1,5 +1,6 @@
 #pragma once
 // The settings dialog's rules, free of any window so that tests can drive them.
+#include "capture/connection_rules.h"
 #include "image/ui/monitortable.h"
 
 #include <array>
@@ -10,7 +11,8 @@
 
 namespace r57::config {
 
-inline constexpr int DefaultBoardPort = 60001;
+using capture::DefaultBoardPort;
+using capture::splitBoardList;
 
 enum class SettingsProblem { None, Address, Port };
 
@@ -37,9 +39,5 @@ std::vector<std::string> monitorListEntries(const image::MonitorTable &table,
 // A search may start only when two whole seconds passed since the last board
 // command.
 bool boardSearchAllowed(std::time_t now, std::time_t lastBoardCommand);
-
-// The addresses in the valid part of a board list ("a;b;"); text after the
-// last ";" is ignored.
-std::vector<std::string> splitBoardList(std::string_view list);
 
 } // namespace r57::config

@@ -46,7 +46,7 @@ TEST(MainWindowRules, MarkColoursByIndex) {
 }
 
 TEST(MainWindowRules, MarkButtonAlternatesOnAndOff) {
-    r57::shell::WorkingValues v;
+    r57::capture::WorkingValues v;
     v.MarkClicksEnabled = true;
     v.MarkColourIndex = 1;
     auto first = r57::shell::toggleMarksState(v);
@@ -62,7 +62,7 @@ TEST(MainWindowRules, MarkButtonAlternatesOnAndOff) {
 }
 
 TEST(MainWindowRules, IndexOutsideTheColoursNeverShowsButStillFlipsThePhase) {
-    r57::shell::WorkingValues v;
+    r57::capture::WorkingValues v;
     v.MarkClicksEnabled = true;
     v.MarkColourIndex = 5;
     v.MarkColour = Rgb{0, 0, 255};
@@ -78,7 +78,7 @@ TEST(MainWindowRules, IndexOutsideTheColoursNeverShowsButStillFlipsThePhase) {
 }
 
 TEST(MainWindowRules, MarkClicksDisabledChangeNothing) {
-    r57::shell::WorkingValues v;
+    r57::capture::WorkingValues v;
     v.MarkClicksEnabled = false;
     EXPECT_FALSE(r57::shell::toggleMarksState(v));
     EXPECT_TRUE(v.MarkPhase);

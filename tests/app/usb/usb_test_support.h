@@ -39,13 +39,20 @@ class ScriptUi final : public ports::Ui {
 public:
     void showMessage(const std::string &text) override { messages.push_back(text); }
     bool askYesNo(const std::string &) override { return false; }
-    std::optional<std::string> askPassword() override { return std::nullopt; }
+    std::optional<std::string> askPassword(const std::function<void()> &) override {
+        return std::nullopt;
+    }
     void processPendingEvents() override {
         ++steps;
         if (onEvents) {
             onEvents(steps);
         }
     }
+
+    void openProgress(ports::ProgressKind, const ports::ProgressView &) override {}
+    void updateProgress(const ports::ProgressView &) override {}
+    bool takeCancelRequest() override { return false; }
+    void closeProgress() override {}
 
     std::vector<std::string> messages;
     std::function<void(int)> onEvents;

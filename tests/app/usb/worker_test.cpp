@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 
 #include <sys/xattr.h>
 
@@ -182,6 +185,30 @@ TEST(Worker, StopDuringASleepReturnsAfterIt) {
     stopped.get();
     EXPECT_TRUE(worker.Finished());
     EXPECT_EQ(worker.passes(), 1) << "no pass after termination was asked";
+}
+
+// A pass that throws is counted and the worker goes on with the next one.
+TEST(Worker, AFailedPassDoesNotEndTheWorker) {
+    FakeClock clock;
+    std::atomic<int> runs{0};
+    r57::usb::TCommunicationThread worker(
+        [&runs] {
+            if (runs.fetch_add(1) < 2) {
+                throw std::runtime_error("drive went away mid-pass");
+            }
+        },
+        clock);
+    worker.Start();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (runs.load() < 5 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(runs.load(), 5) << "passes go on after the failed ones";
+    EXPECT_FALSE(worker.Finished());
+    worker.Terminate();
+    worker.WaitFor();
+    EXPECT_EQ(worker.failedPasses(), 2);
+    EXPECT_TRUE(worker.Finished());
 }
 
 TEST(Worker, StartTwiceStopTwiceAndServeThroughTheChannel) {

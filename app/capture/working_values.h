@@ -1,7 +1,8 @@
 #pragma once
 // The main window's working values: the connection, board and mark state that
 // the settings dialog, the marks and the board workflows share. Owned by
-// TFormMain and lent to the others. GUI thread only.
+// TFormMain and lent to the others; r57cli keeps its own for one command.
+// GUI thread only.
 #include "image/raster.h"
 #include "image/ui/monitortable.h"
 #include "output/file_type.h"
@@ -10,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-namespace r57::shell {
+namespace r57::capture {
 
 struct WorkingValues {
     bool ShutdownPending = false;
@@ -41,4 +42,4 @@ struct WorkingValues {
     output::FileTypeCode SaveFileType = output::FileTypeCode::Jpeg;
 };
 
-} // namespace r57::shell
+} // namespace r57::capture

@@ -1,0 +1,61 @@
+#include "board_messages.h"
+
+#include <cstdio>
+
+namespace r57::capture {
+
+const std::string *lanCaptureStatusMessage(const config::IniSettings &texts, int state, int ack) {
+    if ((state == 0 || state == 1) && ack == 6) {
+        return nullptr;
+    }
+    if (state == 1 || state == 3) {
+        return &texts.MsgStatusBusy;
+    }
+    return &texts.MsgErrorOTHER;
+}
+
+const std::string *captureProgressMessage(const config::IniSettings &texts, int result,
+                                          bool network) {
+    switch (result) {
+    case 1:
+        return nullptr;
+    case -1:
+        // On the LAN the dialog has told the user already, or the user cancelled.
+        return network ? nullptr : &texts.MsgDetatchErr;
+    case -2:
+        return &texts.MsgUsbReturnErr;
+    default:
+        return &texts.MsgErrorOTHER;
+    }
+}
+
+const std::string *usbResultMessage(const config::IniSettings &texts, int status, int errorCode) {
+    if (status == 2) {
+        return &texts.MsgStatusBusy;
+    }
+    if (status != 3) {
+        return nullptr;
+    }
+    switch (errorCode) {
+    case 0:
+        return nullptr;
+    case 1:
+        return &texts.MsgErrorE4;
+    case 2:
+        return &texts.MsgErrorE5;
+    case 3:
+        return &texts.MsgErrorFL;
+    case 5:
+        return &texts.MsgErrorE3;
+    default:
+        return &texts.MsgErrorOTHER;
+    }
+}
+
+std::string openImageFailedMessage(const config::IniSettings &texts, int code) {
+    char number[24];
+    std::snprintf(number, sizeof number, "     %d", code);
+    return texts.MsgErrorOTHER + number;
+}
+
+} // namespace r57::capture

@@ -1,0 +1,52 @@
+#pragma once
+// The capture button: choose the connection, make the board scan over the
+// LAN or USB with the progress dialog, and hand the image with the
+// projector screenshot to the output. Every way out attaches the main
+// buttons again, starts Timer4, clears AutoPlayBlocked, and leaves no
+// capture thread or USB worker running. GUI thread only.
+#include "capture/capture_request.h"
+#include "capture/workflow_ports.h"
+
+namespace r57::capture {
+
+// How a capture ended; the messages have been shown through the Ui.
+enum class CaptureEnd {
+    Composed,          // the output took the image
+    BadAddress,        // MsgIPNotFine
+    BadPort,           // MsgPortNotFine
+    NoBoard,           // no board answers, or no board drive
+    Declined,          // the screenshot was declined or failed
+    PasswordCancelled, // the password entry was cancelled
+    Refused,           // the board refused the command or reported a failure
+    Busy,              // the board is busy
+    Cancelled,         // the user cancelled the progress
+    BoardLost,         // the board stopped answering, or its drive went away
+    Stalled,           // no progress for more than 30 seconds
+    NoImage,           // the image did not arrive complete
+    OpenFailed,        // the output failed (code holds its result)
+};
+
+struct CaptureOutcome {
+    CaptureEnd end = CaptureEnd::Composed;
+    bool usb = false;
+    int code = 0; // the output's result
+};
+
+class CaptureWorkflow {
+public:
+    explicit CaptureWorkflow(WorkflowPorts ports) : m_ports(std::move(ports)) {}
+
+    // SpBtColorScanClick.
+    CaptureOutcome run(const CaptureRequest &request);
+
+private:
+    CaptureOutcome lanCapture(const CaptureRequest &request);
+    CaptureOutcome usbCapture(const CaptureRequest &request);
+
+    WorkflowPorts m_ports;
+};
+
+// Copies the request's connection into the working values.
+void applyRequest(WorkingValues &values, const CaptureRequest &request);
+
+} // namespace r57::capture

@@ -1,0 +1,132 @@
+#include "feed_workflow.h"
+
+#include "capture/capture_workflow.h"
+#include "capture/closing_steps.h"
+#include "capture/password_entry.h"
+#include "capture/progress_poll.h"
+#include "usb/board_protocol.h"
+
+namespace r57::capture {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The short feed of the S models; only the first five characters count.
+bool isShortFeedModel(const std::string &model) {
+    const std::string prefix = model.substr(0, 5);
+    return prefix == "R-57S" || prefix == "R-58S";
+}
+
+} // namespace
+
+FeedOutcome FeedWorkflow::run(const CaptureRequest &request) {
+    applyRequest(m_ports.values, request);
+    const int mode = m_ports.values.ConnectMode;
+    const bool lan =
+        mode == ConnectNetwork || (mode == ConnectAutomatic && !lookForBoardDrive(m_ports));
+    return lan ? lanFeed() : usbFeed();
+}
+
+FeedOutcome FeedWorkflow::lanFeed() {
+    WorkflowPorts &p = m_ports;
+    WorkingValues &v = p.values;
+    const config::IniSettings &texts = p.texts;
+    const std::time_t now = p.clock.wallSeconds();
+    if (now - v.LastBoardCommandTime < 2) {
+        return {FeedEnd::Ignored, false};
+    }
+    v.LastBoardCommandTime = now;
+    p.mainWindow.StopTimer4();
+    p.mainWindow.EnableMainButtons(false);
+    const ClosingSteps closing([&] {
+        p.mainWindow.StartTimer4();
+        p.mainWindow.EnableMainButtons(true);
+    });
+    const auto fail = [&](const std::string *message, FeedEnd end) {
+        if (message != nullptr) {
+            p.ui.showMessage(*message);
+        }
+        return FeedOutcome{end, false};
+    };
+
+    if (!addressLooksValid(v.BoardAddress)) {
+        return fail(&texts.MsgIPNotFine, FeedEnd::BadAddress);
+    }
+    if (!portInRange(v.BoardPort)) {
+        return fail(&texts.MsgPortNotFine, FeedEnd::BadPort);
+    }
+    if (p.lan.GetBoardExistance(v.BoardAddress) != 0) {
+        return fail(&texts.MsgSelectedBoardNotFound, FeedEnd::NoBoard);
+    }
+    ports::BoardStatus status;
+    p.lan.GetBoardStatus(v.BoardAddress, v.BoardPort, v.BoardPassword, status);
+    if (status.wantsPassword() && !enterBoardPassword(p, status)) {
+        return fail(nullptr, FeedEnd::PasswordCancelled);
+    }
+    waitWithEvents(p, 50ms);
+    if (status.state == 1 || status.state == 3) {
+        return fail(&texts.MsgStatusBusy, FeedEnd::Busy);
+    }
+    if (status.state == 2) {
+        return fail(nullptr, FeedEnd::Failed);
+    }
+
+    std::string model;
+    const bool known = p.lan.GetBoardType(v.BoardAddress, v.BoardPort, model) == 0;
+    v.LongFeed = !(known && isShortFeedModel(model));
+    waitWithEvents(p, 50ms);
+    int ack = 0;
+    p.lan.MakeBoardFeed(v.BoardAddress, v.BoardPort, v.BoardPassword, ack);
+    if (ack != 6) {
+        return fail(&texts.MsgStatusBusy, FeedEnd::Busy);
+    }
+    switch (runFeedProgress(p).end) {
+    case ProgressEnd::BoardDone:
+        return {FeedEnd::Done, false};
+    case ProgressEnd::Cancelled:
+        return {FeedEnd::Cancelled, false};
+    case ProgressEnd::BoardFailed:
+        return {FeedEnd::Failed, false};
+    case ProgressEnd::Stalled:
+        return {FeedEnd::Stalled, false};
+    default:
+        return {FeedEnd::BoardLost, false};
+    }
+}
+
+FeedOutcome FeedWorkflow::usbFeed() {
+    WorkflowPorts &p = m_ports;
+    WorkingValues &v = p.values;
+    v.AutoPlayBlocked = true;
+    p.usb.StartCommunicationThread();
+    p.mainWindow.StopTimer4();
+    const ClosingSteps closing([&] {
+        p.mainWindow.StartTimer4();
+        p.usb.StopCommunicationThread();
+        v.AutoPlayBlocked = false;
+    });
+    if (!lookForBoardDrive(p)) {
+        p.ui.showMessage(p.texts.MsgNotUsbConnect);
+        return {FeedEnd::NoBoard, true};
+    }
+    showDevice(p);
+    p.mainWindow.EnableMainButtons(false);
+    FeedOutcome outcome{FeedEnd::Done, true};
+    switch (p.usb.SendBoardCommand(usb::BoardCommandFeed, 2000, true)) {
+    case usb::ChannelServed:
+        waitWithEvents(p, 500ms);
+        break;
+    case usb::ChannelBusy:
+        outcome.end = FeedEnd::Pending;
+        break;
+    default:
+        p.ui.showMessage(p.texts.MsgNotUsbConnect);
+        outcome.end = FeedEnd::NoBoard;
+        break;
+    }
+    p.mainWindow.EnableMainButtons(true);
+    return outcome;
+}
+
+} // namespace r57::capture

@@ -1,0 +1,224 @@
+#include "progress_poll.h"
+
+#include "usb/board_protocol.h"
+
+#include <cstdio>
+
+namespace r57::capture {
+
+namespace {
+
+using namespace std::chrono_literals;
+using TimePoint = ports::Clock::TimePoint;
+
+constexpr auto PollInterval = 500ms;
+constexpr int StallTicks = 30;      // whole seconds without a rise before giving up
+constexpr int TransferPercent = 80; // from here the board sends its image
+constexpr int FeedCancelPercent = 80;
+
+// The percentage rule: a value counts only when it rises and stays at most
+// 100; each rise restarts the stall count.
+class Percentage {
+public:
+    explicit Percentage(TimePoint start) : m_lastRise(start) {}
+    int value() const { return m_percent; }
+    bool offer(int value, TimePoint now) {
+        if (value > m_percent && value <= 100) {
+            m_percent = value;
+            m_lastRise = now;
+            return true;
+        }
+        return false;
+    }
+    // Ticks of the one-second stall timer since the last rise.
+    bool stalled(TimePoint now) const {
+        return std::chrono::duration_cast<std::chrono::seconds>(now - m_lastRise).count() >
+               StallTicks;
+    }
+
+private:
+    int m_percent = 0;
+    TimePoint m_lastRise;
+};
+
+// Opens the dialog on construction and closes it on every way out.
+class ProgressDialog {
+public:
+    ProgressDialog(ports::Ui &ui, ports::ProgressKind kind, ports::ProgressView view)
+        : m_ui(ui), m_view(std::move(view)) {
+        m_ui.openProgress(kind, m_view);
+    }
+    ~ProgressDialog() { m_ui.closeProgress(); }
+    ProgressDialog(const ProgressDialog &) = delete;
+    ProgressDialog &operator=(const ProgressDialog &) = delete;
+
+    ports::ProgressView &view() { return m_view; }
+    void show() { m_ui.updateProgress(m_view); }
+
+private:
+    ports::Ui &m_ui;
+    ports::ProgressView m_view;
+};
+
+ProgressOutcome closeWith(int result, ProgressEnd end) {
+    return {result, end};
+}
+
+ProgressOutcome pollLan(WorkflowPorts &ports, ProgressDialog &dialog) {
+    const WorkingValues &v = ports.values;
+    Percentage percent(ports.clock.now());
+    bool cancelPending = false;
+    for (;;) {
+        waitWithEvents(ports, PollInterval);
+        if (!cancelPending && ports.ui.takeCancelRequest()) {
+            cancelPending = true;
+            dialog.view().cancelEnabled = false;
+            dialog.show();
+        }
+        if (cancelPending) {
+            return closeWith(ProgressEnded, ProgressEnd::Cancelled);
+        }
+        if (ports.lan.GetBoardExistance(v.BoardAddress) != 0) {
+            ports.ui.showMessage(ports.texts.MsgSelectedBoardNotFound);
+            return closeWith(ProgressEnded, ProgressEnd::BoardLost);
+        }
+        // An exchange without a connection reads as state 0, progress unchanged.
+        ports::BoardStatus status;
+        status.progress = percent.value();
+        ports::BoardStatus answer;
+        if (ports.lan.GetBoardStatus(v.BoardAddress, v.BoardPort, v.BoardPassword, answer) == 0) {
+            status = answer;
+        }
+        if (status.failed()) {
+            return closeWith(ProgressEnded, ProgressEnd::BoardFailed);
+        }
+        if (percent.offer(status.progress, ports.clock.now())) {
+            dialog.view().title = captureProgressTitle(ports.texts, percent.value());
+            if (percent.value() >= TransferPercent) {
+                dialog.view().cancelEnabled = false;
+            }
+        }
+        dialog.view().percent = percent.value();
+        dialog.show();
+        if (status.state == 0) {
+            return closeWith(ProgressDone, ProgressEnd::BoardDone);
+        }
+        if (percent.stalled(ports.clock.now())) {
+            return closeWith(ProgressStalled, ProgressEnd::Stalled);
+        }
+    }
+}
+
+ProgressOutcome pollUsb(WorkflowPorts &ports, ProgressDialog &dialog) {
+    Percentage percent(ports.clock.now());
+    int missingDriveCount = 0;
+    for (;;) {
+        waitWithEvents(ports, PollInterval);
+        if (dialog.view().cancelEnabled && ports.ui.takeCancelRequest()) {
+            // Left enabled when the command could not be written, so the
+            // user can try again.
+            if (ports.usb.SendBoardCommand(usb::BoardCommandCancel, 2000, true) ==
+                usb::ChannelServed) {
+                dialog.view().cancelEnabled = false;
+                dialog.show();
+            }
+        }
+        std::string root;
+        if (ports.usb.GetBoardDriveLetter(root)) {
+            ports.usb.ReadBoardVolumeStart();
+            missingDriveCount = 0;
+        } else {
+            ++missingDriveCount;
+            // Below 60 % the board is scanning and a missing drive means it
+            // is gone; later it may be busy writing its image.
+            if ((missingDriveCount == 2 && percent.value() < 60) || missingDriveCount >= 30) {
+                return closeWith(ProgressEnded, ProgressEnd::DriveMissing);
+            }
+        }
+        const int answer = ports.usb.ReadBoardResponse();
+        ports.ui.processPendingEvents();
+        if (answer == usb::ResponseProgress) {
+            if (percent.offer(ports.usb.GetBoardProgress(), ports.clock.now())) {
+                dialog.view().title = captureProgressTitle(ports.texts, percent.value());
+                if (percent.value() >= TransferPercent) {
+                    dialog.view().cancelEnabled = false;
+                }
+            }
+            dialog.view().percent = percent.value();
+            dialog.show();
+        } else if (answer == usb::ResponseResult) {
+            return closeWith(ProgressDone, ProgressEnd::BoardDone);
+        }
+        if (percent.stalled(ports.clock.now())) {
+            return closeWith(ProgressStalled, ProgressEnd::Stalled);
+        }
+    }
+}
+
+} // namespace
+
+std::string captureProgressTitle(const config::IniSettings &texts, int percent) {
+    const std::string &stage =
+        percent >= TransferPercent ? texts.MsgStatusTransImage : texts.MsgStatusScanPC;
+    char number[16];
+    std::snprintf(number, sizeof number, " %d%% ", percent);
+    return stage + number + texts.MsgComplete;
+}
+
+ProgressOutcome runCaptureProgress(WorkflowPorts &ports) {
+    ProgressDialog dialog(ports.ui, ports::ProgressKind::Capture,
+                          {captureProgressTitle(ports.texts, 0), 0, true});
+    return ports.values.NetworkCapture ? pollLan(ports, dialog) : pollUsb(ports, dialog);
+}
+
+ProgressOutcome runFeedProgress(WorkflowPorts &ports) {
+    WorkingValues &v = ports.values;
+    const int feedSeconds = v.LongFeed ? 19 : 16;
+    v.LastBoardCommandTime = ports.clock.wallSeconds();
+    ProgressDialog dialog(ports.ui, ports::ProgressKind::Feed,
+                          {ports.texts.MsgStatusFeed, 0, true});
+    Percentage percent(ports.clock.now());
+    bool cancelPending = false;
+    for (;;) {
+        waitWithEvents(ports, PollInterval);
+        if (!cancelPending && ports.ui.takeCancelRequest()) {
+            cancelPending = true;
+            dialog.view().cancelEnabled = false;
+            dialog.show();
+        }
+        if (cancelPending) {
+            ports.lan.MakeBoardCancel(v.BoardAddress, v.BoardPort, v.BoardPassword);
+            return closeWith(ProgressEnded, ProgressEnd::Cancelled);
+        }
+        if (ports.lan.GetBoardExistance(v.BoardAddress) != 0) {
+            ports.ui.showMessage(ports.texts.MsgSelectedBoardNotFound);
+            return closeWith(ProgressEnded, ProgressEnd::BoardLost);
+        }
+        ports::BoardStatus status;
+        if (ports.lan.GetBoardStatus(v.BoardAddress, v.BoardPort, v.BoardPassword, status) != 0) {
+            status = {};
+        }
+        // By the clock, in whole seconds, down to a multiple of ten.
+        const long long elapsed = ports.clock.wallSeconds() - v.LastBoardCommandTime;
+        const int byClock = static_cast<int>(elapsed * 100 / feedSeconds) / 10 * 10;
+        if (status.failed()) {
+            return closeWith(ProgressEnded, ProgressEnd::BoardFailed);
+        }
+        if (percent.offer(byClock, ports.clock.now())) {
+            dialog.view().title = ports.texts.MsgStatusFeed;
+            if (percent.value() >= FeedCancelPercent) {
+                dialog.view().cancelEnabled = false;
+            }
+        }
+        dialog.view().percent = percent.value();
+        dialog.show();
+        if (status.state == 0) {
+            return closeWith(ProgressDone, ProgressEnd::BoardDone);
+        }
+        if (percent.stalled(ports.clock.now())) {
+            return closeWith(ProgressStalled, ProgressEnd::Stalled);
+        }
+    }
+}
+
+} // namespace r57::capture

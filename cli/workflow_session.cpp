@@ -1,0 +1,75 @@
+#include "workflow_session.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <map>
+#include <stdlib.h>
+
+namespace r57::cli {
+
+namespace fs = std::filesystem;
+
+void addConnectionOptions(CLI::App &command, ConnectionOptions &options) {
+    command
+        .add_option("--connect", options.connect,
+                    "auto: a board drive when one is there, else the LAN; usb; network")
+        ->check(CLI::IsMember({"auto", "usb", "network"}))
+        ->capture_default_str();
+    command.add_option("--board", options.board, "The board's IPv4 address (LAN)");
+    command
+        .add_option("--port", options.port,
+                    "Local TCP port of the exchanges (the board connects back to it)")
+        ->capture_default_str();
+    command.add_option("--password", options.password,
+                       "The board's password (decimal, up to nine digits)");
+    command.add_flag("--json", options.json, "Print the result as one JSON object");
+    command.add_flag("--trace", options.trace, "Show the board library's trace on stdout");
+}
+
+WorkflowSession::WorkflowSession(const config::IniSettings &t)
+    : texts(t), ui(t), usbChannel({ui, clock, values.ModelText, platform::systemDriveRoots()}),
+      usb(usbChannel) {
+    // The received LAN image lands in a folder of this command's own.
+    std::string pattern = (fs::temp_directory_path() / "r57cli.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        m_dataFolder = pattern;
+    }
+}
+
+WorkflowSession::~WorkflowSession() {
+    if (!m_dataFolder.empty()) {
+        std::error_code ignored;
+        fs::remove_all(m_dataFolder, ignored);
+    }
+}
+
+std::optional<ExitCode> WorkflowSession::prepare(const ConnectionOptions &options,
+                                                 capture::CaptureRequest &request) {
+    // Set before any library call and before any thread starts.
+    ::setenv("BOARDLINK_TRACE", options.trace ? "1" : "0", 1);
+    const auto password = capture::passwordFromText(options.password);
+    if (!password) {
+        ui.showMessage(texts.MsgPasswordNotFine);
+        ui.showMessage("(--password takes up to nine decimal digits)");
+        return ExitCode::Usage;
+    }
+    if (m_dataFolder.empty()) {
+        ui.showMessage("r57cli: no temporary folder for the received image");
+        return ExitCode::FileError;
+    }
+    static const std::map<std::string, int> modes{{"auto", capture::ConnectAutomatic},
+                                                  {"usb", capture::ConnectUsb},
+                                                  {"network", capture::ConnectNetwork}};
+    request.ConnectMode = modes.at(options.connect);
+    request.BoardAddress = options.board;
+    request.BoardPort = options.port;
+    request.BoardPassword = *password;
+    return std::nullopt;
+}
+
+capture::WorkflowPorts WorkflowSession::ports() {
+    return {ui, clock, window, lan, usb, texts, values, m_dataFolder};
+}
+
+} // namespace r57::cli

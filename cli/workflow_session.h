@@ -1,0 +1,60 @@
+#pragma once
+// What r57cli's capture and feed hand to the workflows: the terminal Ui,
+// the system clock, the board library, the USB channel over the removable
+// drives (and R57_SIMULATED_DRIVES), working values of their own and a
+// private folder for the received LAN image. Main thread only.
+#include "capture/boardlink_channel.h"
+#include "capture/capture_request.h"
+#include "capture/headless_main_window.h"
+#include "capture/usb_board_channel.h"
+#include "capture/workflow_ports.h"
+#include "exit_codes.h"
+#include "terminal_ui.h"
+
+#include <filesystem>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace r57::cli {
+
+struct ConnectionOptions {
+    std::string connect = "auto"; // auto, usb or network
+    std::string board;
+    int port = capture::DefaultBoardPort;
+    std::string password; // decimal text, empty: none (0)
+    bool json = false;
+    bool trace = false;
+};
+
+void addConnectionOptions(CLI::App &command, ConnectionOptions &options);
+
+class WorkflowSession {
+public:
+    explicit WorkflowSession(const config::IniSettings &texts);
+    ~WorkflowSession();
+    WorkflowSession(const WorkflowSession &) = delete;
+    WorkflowSession &operator=(const WorkflowSession &) = delete;
+
+    // Checks the password text and fills the request's connection; nullopt
+    // when all is well, else the exit status (the message is shown).
+    std::optional<ExitCode> prepare(const ConnectionOptions &options,
+                                    capture::CaptureRequest &request);
+    capture::WorkflowPorts ports();
+
+    const config::IniSettings &texts;
+    TerminalUi ui;
+    ports::SystemClock clock;
+    capture::HeadlessMainWindow window;
+    capture::BoardlinkChannel lan;
+    capture::WorkingValues values;
+    usb::UsbChannel usbChannel;
+    capture::UsbBoardChannelAdapter usb;
+
+private:
+    std::filesystem::path m_dataFolder;
+};
+
+} // namespace r57::cli

@@ -1,0 +1,234 @@
+// The LAN capture through the real workflow, progress poll and capture
+// thread, against a scripted board and user on virtual time.
+#include "workflow_fakes.h"
+
+#include "ports/board_channel.h"
+
+namespace {
+
+using r57::capture::CaptureEnd;
+using r57::ports::BoardStatus;
+using r57::testing::Delivery;
+using r57::testing::WorkflowTest;
+
+using LanCapture = WorkflowTest;
+
+TEST_F(LanCapture, SuccessTakesTheBoardsValuesAndHandsOverTheCompleteImage) {
+    values.ModelText = "old ";
+    lan.statuses = {
+        {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 40}, {1, 0, 0, 0, 90}, {0, 0, 0, 0, 100}};
+    const auto outcome = capture();
+    EXPECT_EQ(outcome.end, CaptureEnd::Composed);
+    EXPECT_TRUE(ui.messages.empty());
+    // Half the file was there first: only the complete one is handed over.
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], lanImage());
+    EXPECT_EQ(screen.captures, 1);
+    EXPECT_EQ(lan.cancels, 0);
+    // LAN information 1..4 land in 2, 1, 4, 3; the strip view wants 1 and 2.
+    EXPECT_EQ(values.BoardValue1, 20);
+    EXPECT_EQ(values.BoardValue2, 10);
+    EXPECT_EQ(values.BoardValue3, 40);
+    EXPECT_EQ(values.BoardValue4, 30);
+    EXPECT_EQ(stripMode, true);
+    EXPECT_EQ(values.ModelText, "R-57 ");
+    EXPECT_EQ(values.ModelVariant, 'S');
+    EXPECT_EQ(window.deviceLabel, texts.LabelR45 + " R-57 ");
+    EXPECT_TRUE(values.NetworkCapture);
+    ASSERT_FALSE(ui.views.empty());
+    EXPECT_EQ(ui.views.front().title, texts.MsgStatusScanPC + " 0% " + texts.MsgComplete);
+    EXPECT_EQ(ui.views.back().percent, 100);
+    EXPECT_EQ(ui.views.back().title, texts.MsgStatusTransImage + " 100% " + texts.MsgComplete);
+    EXPECT_FALSE(ui.views.back().cancelEnabled) << "no cancel once the image is on its way";
+}
+
+TEST_F(LanCapture, PercentageOnlyRisesAndStaysAtMostAHundred) {
+    lan.statuses = {{1, 0, 0, 0, 0},   {1, 0, 0, 0, 0},  {1, 0, 0, 0, 10},
+                    {1, 0, 0, 0, 10},  {1, 0, 0, 0, 50}, {1, 0, 0, 0, 30},
+                    {1, 0, 0, 0, 120}, {1, 0, 0, 0, 90}, {0, 0, 0, 0, 90}};
+    EXPECT_EQ(capture().end, CaptureEnd::Composed);
+    std::vector<int> shown;
+    for (std::size_t i = 1; i < ui.views.size(); ++i) {
+        shown.push_back(ui.views[i].percent);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{10, 10, 50, 50, 50, 90, 90}));
+}
+
+TEST_F(LanCapture, ModelNameOfFourCharactersEmptiesTheLabelOnly) {
+    values.ModelText = "R-58 ";
+    values.ModelVariant = 'W';
+    lan.model = "R-57";
+    EXPECT_EQ(capture().end, CaptureEnd::Composed);
+    EXPECT_EQ(values.ModelText, "R-58 ");
+    EXPECT_EQ(values.ModelVariant, 'W');
+    EXPECT_EQ(window.deviceLabel, "");
+}
+
+TEST_F(LanCapture, WrongPasswordTwiceThenTheRightOneRestartsTheCapture) {
+    lan.lockPassword = 42;
+    ui.passwords = {"7", "show", "4x", "0042"};
+    EXPECT_EQ(capture().end, CaptureEnd::Composed);
+    EXPECT_EQ(ui.messages, std::vector<std::string>(2, texts.MsgPasswordNotFine));
+    EXPECT_EQ(values.BoardPassword, 42);
+    EXPECT_EQ(lan.capturePasswords(), (std::vector<int>{0, 42})) << "a fresh capture with it";
+    EXPECT_EQ(lan.showPasswordRequests, 1);
+    ASSERT_EQ(opened.size(), 1u);
+}
+
+TEST_F(LanCapture, CancelledPasswordEndsWithoutAMessage) {
+    lan.lockPassword = 42;
+    EXPECT_EQ(capture().end, CaptureEnd::PasswordCancelled);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.passwordEntries, 1);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(LanCapture, ShowPasswordKeepsTheButtonsDetachedAndAnswersOncePerTwoSeconds) {
+    lan.lockPassword = 42;
+    ui.passwords = {"show", "show", "42"};
+    std::vector<bool> attachedAfterShow;
+    ui.afterShowPassword = [&] { attachedAfterShow.push_back(window.buttonsAttached); };
+    EXPECT_EQ(capture().end, CaptureEnd::Composed);
+    EXPECT_EQ(lan.showPasswordRequests, 1) << "the second press came within two seconds";
+    EXPECT_EQ(attachedAfterShow, (std::vector<bool>{false, false}));
+}
+
+struct Refusal {
+    const char *name;
+    std::vector<BoardStatus> statuses;
+    int ack;
+    const char *message; // the key's text, empty for none
+    CaptureEnd end;
+};
+
+void PrintTo(const Refusal &r, std::ostream *os) {
+    *os << r.name;
+}
+
+class LanRefusal : public WorkflowTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(LanRefusal, EndsWithTheSystemsMessageAndAbandonsTheReception) {
+    const Refusal &r = GetParam();
+    lan.statuses = r.statuses;
+    lan.captureAck = r.ack;
+    const auto outcome = capture();
+    EXPECT_EQ(outcome.end, r.end);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{r.message});
+    EXPECT_TRUE(ui.views.empty()) << "no progress dialog";
+    EXPECT_EQ(lan.cancels, 0);
+    EXPECT_TRUE(opened.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, LanRefusal,
+    ::testing::Values(
+        Refusal{"busy", {{3, 0, 0, 0, 0}}, 6, "Glyphboard is busy.", CaptureEnd::Busy},
+        Refusal{
+            "working_without_ack", {{1, 0, 0, 0, 0}}, 21, "Glyphboard is busy.", CaptureEnd::Busy},
+        Refusal{"refused", {{0, 0, 0, 0, 0}}, 21, "ERROR", CaptureEnd::Refused},
+        Refusal{"attention", {{2, 3, 0, 0, 0}}, 6, "ERROR", CaptureEnd::Refused}),
+    [](const auto &test) { return std::string(test.param.name); });
+
+TEST_F(LanCapture, BadInputAndAMissingBoardEndBeforeTheScreenshot) {
+    struct Case {
+        std::string address;
+        int port;
+        bool present;
+        std::string message;
+        CaptureEnd end;
+    };
+    const std::vector<Case> cases{
+        {"192.168.0", 60001, true, texts.MsgIPNotFine, CaptureEnd::BadAddress},
+        {"192.168.000.0100", 60001, true, texts.MsgIPNotFine, CaptureEnd::BadAddress},
+        {"1.2.3.", 60001, true, texts.MsgIPNotFine, CaptureEnd::BadAddress},
+        {"w.x.y.z", 60001, true, texts.MsgIPNotFine, CaptureEnd::BadAddress},
+        {"192.168.0.10", 65536, true, texts.MsgPortNotFine, CaptureEnd::BadPort},
+        {"192.168.0.10", -1, true, texts.MsgPortNotFine, CaptureEnd::BadPort},
+        {"...1234", 0, false, texts.MsgSelectedBoardNotFound, CaptureEnd::NoBoard},
+    };
+    for (const Case &c : cases) {
+        ui.messages.clear();
+        lan.present = c.present;
+        auto r = request(r57::capture::ConnectNetwork);
+        r.BoardAddress = c.address;
+        r.BoardPort = c.port;
+        EXPECT_EQ(r57::capture::CaptureWorkflow(ports()).run(r).end, c.end) << c.address;
+        EXPECT_EQ(ui.messages, std::vector<std::string>{c.message}) << c.address;
+        EXPECT_TRUE(window.buttonsAttached);
+        EXPECT_TRUE(window.timer4Running);
+    }
+    EXPECT_EQ(screen.captures, 0);
+}
+
+TEST_F(LanCapture, DeclinedScreenshotSendsNoCommand) {
+    screen.give = false;
+    EXPECT_EQ(capture().end, CaptureEnd::Declined);
+    EXPECT_TRUE(lan.capturePasswords().empty());
+    EXPECT_EQ(lan.statusQueries, 0);
+}
+
+TEST_F(LanCapture, CancelSendsTheCancelCommandAndDeletesTheFile) {
+    lan.statuses = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 20}};
+    ui.cancelAtPoll = 2;
+    const int queriesBefore = 2;
+    EXPECT_EQ(capture().end, CaptureEnd::Cancelled);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(lan.cancels, 1);
+    EXPECT_EQ(lan.statusQueries, queriesBefore + 1) << "the poll after Cancel asks nothing";
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(LanCapture, BoardLostDuringTheProgress) {
+    lan.statuses = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 20}};
+    lan.goneAfterQueries = 3; // the first check and two polls
+    EXPECT_EQ(capture().end, CaptureEnd::BoardLost);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgSelectedBoardNotFound});
+    EXPECT_EQ(lan.cancels, 0) << "a board that is gone is not told to cancel";
+}
+
+TEST_F(LanCapture, BoardFailureClosesTheProgressAndCancels) {
+    lan.statuses = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 20}, {2, 2, 0, 0, 20}};
+    EXPECT_EQ(capture().end, CaptureEnd::Refused);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(lan.cancels, 1);
+}
+
+TEST_F(LanCapture, ThirtySecondsWithoutARiseGiveUp) {
+    lan.statuses = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 10}};
+    const auto realStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(capture().end, CaptureEnd::Stalled);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgUsbReturnErr});
+    EXPECT_EQ(lan.cancels, 1);
+    // The rise came with the first poll, 2.5 s after the start; the first
+    // poll 31 whole seconds (more than 30 ticks) later gives up.
+    EXPECT_EQ(clock.ms(), 2000 + 500 + 31000);
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(20));
+}
+
+TEST_F(LanCapture, ImageThatArrivesLateIsStillTaken) {
+    lan.delivery = Delivery::Late;
+    EXPECT_EQ(capture().end, CaptureEnd::Composed);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], lanImage());
+}
+
+TEST_F(LanCapture, ImageThatNeverComesOrBreaksIsNeverOpened) {
+    for (Delivery delivery : {Delivery::Never, Delivery::Broken}) {
+        lan.delivery = delivery;
+        ui.messages.clear();
+        EXPECT_EQ(capture().end, CaptureEnd::NoImage);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgErrorOTHER});
+        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(lan.activeCaptures(), 0);
+    }
+}
+
+TEST_F(LanCapture, FailedHandOverShowsItsCode) {
+    openResult = -4;
+    const auto outcome = capture();
+    EXPECT_EQ(outcome.end, CaptureEnd::OpenFailed);
+    EXPECT_EQ(outcome.code, -4);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"ERROR     -4"});
+}
+
+} // namespace

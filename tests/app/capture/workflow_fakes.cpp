@@ -1,0 +1,154 @@
+#include "workflow_fakes.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdlib.h>
+
+namespace r57::testing {
+
+namespace fs = std::filesystem;
+
+int FakeLan::GetBoardStatus(const std::string &, int, int password, ports::BoardStatus &status) {
+    std::lock_guard lock(m_mutex);
+    ++statusQueries;
+    if (lockPassword >= 0 && (password & 0xFF) != lockPassword) {
+        status = {2, 1, 0, 0, 0};
+        return 0;
+    }
+    const std::size_t index = std::min<std::size_t>(m_nextStatus++, statuses.size() - 1);
+    status = statuses[index];
+    if (status.state == 0 && !m_done) {
+        m_done = true;
+        m_doneAtMs = m_clock.ms();
+        m_changed.notify_all();
+    }
+    return 0;
+}
+
+int FakeLan::MakeBoardCapture(ports::CaptureThreadParams &params) {
+    std::unique_lock lock(m_mutex);
+    m_capturePasswords.push_back(params.password);
+    m_aborted = false;
+    ++m_active;
+    const bool locked = lockPassword >= 0 && (params.password & 0xFF) != lockPassword;
+    std::atomic_ref<int>(params.ack).store(locked ? 0 : captureAck, std::memory_order_release);
+    // Virtual time moves only while the workflow waits, so poll it.
+    const auto waitFor = [&](const std::function<bool()> &ready) {
+        while (!m_aborted && !ready()) {
+            m_changed.wait_for(lock, std::chrono::microseconds(200));
+        }
+        return !m_aborted;
+    };
+    const fs::path file = params.folder + params.fileName.data();
+    const auto write = [&](std::size_t bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << image.substr(0, bytes);
+    };
+    int result = -3;
+    const bool delivering = !locked && delivery != Delivery::Never && captureAck == 6;
+    if (waitFor([&] { return delivering && m_done; })) {
+        switch (delivery) {
+        case Delivery::Whole: {
+            write(image.size() / 2);
+            const long long until = m_clock.ms() + 300;
+            if (waitFor([&] { return m_clock.ms() >= until; })) {
+                write(image.size());
+                result = 0;
+            }
+            break;
+        }
+        case Delivery::Late:
+            if (waitFor([&] { return m_clock.ms() >= m_doneAtMs + 500; })) {
+                write(image.size());
+                result = 0;
+            }
+            break;
+        case Delivery::Broken:
+            write(image.size() / 2);
+            break;
+        case Delivery::Never:
+            break;
+        }
+    }
+    --m_active;
+    return result;
+}
+
+int FakeLan::AbortBoardCapture(int) {
+    std::lock_guard lock(m_mutex);
+    m_aborted = true;
+    m_changed.notify_all();
+    return m_active.load();
+}
+
+TempFolder::TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "r57capture.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        m_path = pattern;
+    }
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+namespace {
+
+std::string readText(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+WorkflowTest::WorkflowTest() {
+    values.LastBoardCommandTime = 0;
+}
+
+void WorkflowTest::TearDown() {
+    EXPECT_TRUE(window.buttonsAttached);
+    EXPECT_TRUE(window.timer4Running);
+    EXPECT_FALSE(values.AutoPlayBlocked);
+    EXPECT_EQ(lan.activeCaptures(), 0) << "a capture thread was left running";
+    EXPECT_FALSE(usb.workerRunning) << "the USB worker was left running";
+    EXPECT_FALSE(ui.progressOpen);
+    EXPECT_FALSE(fs::exists(dataFolder.path() / usb::BoardImageName)) << "received file left";
+}
+
+capture::WorkflowPorts WorkflowTest::ports() {
+    return {ui, clock, window, lan, usb, texts, values, dataFolder.path()};
+}
+
+capture::CaptureRequest WorkflowTest::request(int connectMode) {
+    capture::CaptureRequest r;
+    r.ConnectMode = connectMode;
+    r.BoardAddress = "192.168.0.10";
+    r.BoardPort = 60001;
+    r.BoardPassword = values.BoardPassword;
+    r.screenshot = &screen;
+    r.output.OpenCapturedImage = [this](const std::string &folder, image::Raster &shot) {
+        EXPECT_FALSE(shot.empty()) << "the screenshot goes with the image";
+        opened.push_back(readText(fs::path(folder) / usb::BoardImageName));
+        return openResult;
+    };
+    r.output.setStripMode = [this](bool on) { stripMode = on; };
+    return r;
+}
+
+capture::CaptureOutcome WorkflowTest::capture(int connectMode) {
+    return capture::CaptureWorkflow(ports()).run(request(connectMode));
+}
+
+capture::FeedOutcome WorkflowTest::feed(int connectMode) {
+    return capture::FeedWorkflow(ports()).run(request(connectMode));
+}
+
+std::string WorkflowTest::usbImage() const {
+    return readText(drive.path() / usb::BoardImageName);
+}
+
+std::string WorkflowTest::lanImage() const {
+    return lan.image;
+}
+
+} // namespace r57::testing
