@@ -7,9 +7,10 @@ dir=${1:-"$root/build"}
 shift || true
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# The compile database is for scripts/check.sh and editors.
 if [[ ! -f "$dir/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$dir" "${generator[@]}" "$@"
+  cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@"
 else
-  cmake -S "$root" -B "$dir" "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
 fi
 cmake --build "$dir" -j"$(nproc)"

@@ -12,6 +12,9 @@ packages=(
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick iproute2 attr dbus-daemon
   libcups2-dev cups cups-client printer-driver-cups-pdf poppler-utils
 )
+if [[ "${R57_WITH_CHECKS:-0}" == 1 ]]; then
+  packages+=(clang-format clang-tidy python3)
+fi
 if [[ "${R57_WITH_BENCH_EXTRAS:-0}" == 1 ]]; then
   packages+=(libopencv-dev img2pdf hyperfine poppler-utils)
 fi

@@ -1,4 +1,5 @@
 #include "image/warp_to_quad.h"
+#include "image/warp_to_quad_detail.h"
 
 #include "image/image_limits.h"
 #include "image/resize.h"
@@ -56,6 +57,7 @@ struct BandWriter {
     std::size_t ws;
     int width; // of the working image
     long long top, y0, y1;
+    bool fastLoops; // false: every row takes the checked loop
 
     std::size_t index(long long x, long long y) const {
         return ws * static_cast<std::size_t>(y - top) + static_cast<std::size_t>(x);
@@ -77,8 +79,8 @@ struct BandWriter {
                 long long dy, long long yMin, long long yMax) {
         IntStepper sx(dx, count), sy(dy, count);
         const long long endX = lx + dx * (count - 1) / count;
-        const bool fast =
-            std::min(lx, endX) >= 0 && std::max(lx, endX) < width && yMin >= y0 && yMax < y1;
+        const bool fast = fastLoops && std::min(lx, endX) >= 0 && std::max(lx, endX) < width &&
+                          yMin >= y0 && yMax < y1;
         Cell prev = cell(s[0], s[1], s[2]);
         long long px = lx, py = ly;
         if (fast) {
@@ -259,6 +261,13 @@ void halveRow(const Cell *__restrict a, const Cell *__restrict b, std::uint8_t *
 
 Raster WarpToQuad(const Raster &src, const std::array<Point, 4> &quad,
                   const WarpProgress &progress) {
+    return detail::warpToQuad(src, quad, progress, detail::WarpRowLoops::Fastest);
+}
+
+namespace detail {
+
+Raster warpToQuad(const Raster &src, const std::array<Point, 4> &quad, const WarpProgress &progress,
+                  WarpRowLoops loops) {
     const int W = src.width();
     const int H = src.height();
     if (src.empty())
@@ -340,7 +349,8 @@ Raster WarpToQuad(const Raster &src, const std::array<Point, 4> &quad,
                         DW,
                         bufTop,
                         std::max<long long>(bufTop, 0),
-                        std::min<long long>(bufTop + bufRows, DH)};
+                        std::min<long long>(bufTop + bufRows, DH),
+                        loops == WarpRowLoops::Fastest};
         for (int j = 0; j < H; ++j) {
             const RowEnds &e = rows[static_cast<std::size_t>(j)];
             if (e.yMax < top - 1 || e.yMin > top + kBand)
@@ -366,5 +376,7 @@ Raster WarpToQuad(const Raster &src, const std::array<Point, 4> &quad,
     std::vector<Cell>().swap(cells);
     return resize(half, static_cast<int>(unscaledW), static_cast<int>(unscaledH));
 }
+
+} // namespace detail
 
 } // namespace r57::image

@@ -42,8 +42,9 @@ Bytes withHeader(const Bytes &image) {
     return stream;
 }
 
-// A board that acknowledges the capture command (and answers status polls)
-// and then connects back to the PC's command port as told.
+// A board that acknowledges the capture command (and answers status polls
+// with the number of image pieces sent so far, times ten, as progress) and
+// then connects back to the PC's command port as told.
 class CaptureBoard {
 public:
     explicit CaptureBoard(Back back, Bytes stream = {}, uint8_t ack = 6)
@@ -53,10 +54,17 @@ public:
     const std::string &address() const { return m_board.address(); }
     std::vector<size_t> pieces;
     int pauseMs = 0;
+    // After each piece but the last, wait until a status poll has answered it.
+    bool piecesWaitForPolls = false;
     bool waitForPcClose = false;
     std::atomic<bool> strangerWasClosed{false};
-    std::atomic<bool> backConnected{false};
-    std::atomic<int> captures{0};
+    std::atomic<bool> pollWaitTimedOut{false};
+    // The port the command came from: where the PC listens for the image.
+    std::atomic<uint16_t> pcPort{0};
+    EventCount acknowledged; // after waitForPcClose, when set
+    EventCount backConnected;
+    EventCount piecesSent;
+    EventCount statusPolls;
 
 private:
     void serve(BoardConnection &c) {
@@ -65,15 +73,17 @@ private:
             return;
         }
         if (request[13] != 6) {
-            c.send(reply({request[13], 0, 0x01, 50}));
+            c.send(reply({request[13], 0, 0x01, static_cast<uint8_t>(10 * piecesSent.value())}));
+            statusPolls.add();
             return;
         }
-        ++captures;
         c.send(reply({6, m_ack}));
         if (waitForPcClose) {
             c.waitForPeerClose();
         }
         const uint16_t port = c.peerPort();
+        pcPort = port;
+        acknowledged.add();
         if (m_back == Back::Never) {
             return;
         }
@@ -91,11 +101,16 @@ private:
         if (fd < 0) {
             return;
         }
-        backConnected = true;
+        backConnected.add();
         if (m_back == Back::Silent) {
             waitForClose(fd);
         } else {
-            sendAll(fd, m_stream, pieces, pauseMs);
+            sendAll(fd, m_stream, pieces, pauseMs, [this](size_t sent) {
+                piecesSent.add();
+                if (piecesWaitForPolls && !statusPolls.waitFor(static_cast<int>(sent))) {
+                    pollWaitTimedOut = true;
+                }
+            });
         }
         ::close(fd);
     }
@@ -297,27 +312,32 @@ TEST(Capture, RefusedCaptureStillListensAndGivesTheAcknowledge) {
     EXPECT_EQ(readFile(folder.path() + "GBImage.png"), image);
 }
 
-// A capture on one thread and status polls on another at the same time.
+// A capture on one thread and status polls on another at the same time: the
+// board holds back each next piece of the image until a poll was answered,
+// and each poll sees the progress of that moment.
 TEST(Concurrency, CaptureAndStatusPollsAtOnce) {
     const Bytes image = payload(60000);
     CaptureBoard board(Back::Stream, withHeader(image));
     board.pieces = {5000, 5000, 5000, 5000, 5000, 5000};
-    board.pauseMs = 100;
+    board.piecesWaitForPolls = true;
     ScratchFolder folder;
     CaptureCall call;
     std::thread captureThread([&] { capture(board.address(), 0, folder.path(), call); });
-    int good = 0;
-    for (int i = 0; i < 6; ++i) {
-        int state = -1, detail = -1, flag6 = -1, flag7 = -1, progress = -1;
-        if (cmdGetBoardStatus_C(board.address().c_str(), 0, 0, &state, &detail, &flag6, &flag7,
-                                &progress) == 0 &&
-            state == 1 && progress == 50) {
-            ++good;
+    for (int piece = 1; piece <= 6; ++piece) {
+        SCOPED_TRACE("after piece " + std::to_string(piece));
+        if (!board.piecesSent.waitFor(piece)) {
+            ADD_FAILURE() << "the board sent no further piece";
+            break;
         }
-        std::this_thread::sleep_for(200ms);
+        int state = -1, detail = -1, flag6 = -1, flag7 = -1, progress = -1;
+        EXPECT_EQ(cmdGetBoardStatus_C(board.address().c_str(), 0, 0, &state, &detail, &flag6,
+                                      &flag7, &progress),
+                  0);
+        EXPECT_EQ(state, 1);
+        EXPECT_EQ(progress, 10 * piece);
     }
     captureThread.join();
-    EXPECT_EQ(good, 6);
+    EXPECT_FALSE(board.pollWaitTimedOut.load()) << "a poll was not answered during the capture";
     EXPECT_EQ(call.result, 0);
     EXPECT_EQ(readFile(folder.path() + "GBImage.png"), image);
 }
@@ -351,10 +371,7 @@ TEST(Abort, PeerThatConnectsAndNeverSends) {
     CaptureBoard silent(Back::Silent);
     CaptureCall call;
     std::thread captureThread([&] { capture(silent.address(), port, folder.path(), call); });
-    for (int i = 0; i < 1500 && !silent.backConnected.load(); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(silent.backConnected.load());
+    EXPECT_TRUE(silent.backConnected.waitFor(1));
     EXPECT_EQ(cmdAbortBoardCaptureReceive(port), 1);
     captureThread.join();
     EXPECT_EQ(call.result, -3);
@@ -414,17 +431,23 @@ TEST(Abort, ByTheRequestedPortWhenTheSystemPickedAnother) {
     const int taken = ntohs(local.sin_port);
 
     CaptureBoard silent(Back::Never);
+    silent.waitForPcClose = true;
     ScratchFolder folder;
+    TraceCapture trace;
     CaptureCall call;
     std::thread captureThread([&] { capture(silent.address(), taken, folder.path(), call); });
-    for (int i = 0; i < 1500 && silent.captures.load() == 0; ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(abortWhenRunning(taken), 1);
+    // Once the PC has closed the command connection, only the reception can
+    // listen on its port.
+    EXPECT_TRUE(silent.acknowledged.waitFor(1));
+    EXPECT_NE(silent.pcPort.load(), taken);
+    EXPECT_TRUE(waitUntilListening(silent.pcPort.load()));
+    EXPECT_EQ(cmdAbortBoardCaptureReceive(taken), 1);
     captureThread.join();
     ::close(holder);
     EXPECT_EQ(call.result, -3);
+    const std::string text = trace.text();
+    EXPECT_NE(text.find("Waiting for connection ...\nreception aborted.\n"), std::string::npos)
+        << text;
 }
 
 TEST(Abort, NothingRunningAbortsNothing) {

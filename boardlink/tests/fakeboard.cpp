@@ -139,6 +139,24 @@ void FakeBoard::serve() {
     }
 }
 
+void EventCount::add() {
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_count;
+    }
+    m_changed.notify_all();
+}
+
+int EventCount::value() const {
+    const std::lock_guard lock(m_mutex);
+    return m_count;
+}
+
+bool EventCount::waitFor(int atLeast, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return m_count >= atLeast; });
+}
+
 Bytes reply(std::initializer_list<uint8_t> fromOffset13) {
     Bytes bytes(32, 0);
     const char magic[] = "DARO";
@@ -171,7 +189,8 @@ int connectBack(in_addr from, uint16_t port) {
     return -1;
 }
 
-bool sendAll(int fd, const Bytes &bytes, const std::vector<size_t> &pieces, int pauseMs) {
+bool sendAll(int fd, const Bytes &bytes, const std::vector<size_t> &pieces, int pauseMs,
+             const std::function<void(size_t)> &betweenPieces) {
     size_t sent = 0;
     size_t piece = 0;
     while (sent < bytes.size()) {
@@ -187,8 +206,13 @@ bool sendAll(int fd, const Bytes &bytes, const std::vector<size_t> &pieces, int 
         }
         sent += size;
         ++piece;
-        if (pauseMs > 0 && sent < bytes.size()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        if (sent < bytes.size()) {
+            if (pauseMs > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            }
+            if (betweenPieces) {
+                betweenPieces(piece);
+            }
         }
     }
     return true;

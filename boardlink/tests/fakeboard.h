@@ -7,6 +7,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -66,6 +68,21 @@ private:
     std::thread m_thread;
 };
 
+// Something the board did, counted, for a test to wait on instead of
+// sleeping: one thread adds, another waits for a count.
+class EventCount {
+public:
+    void add();
+    int value() const;
+    // False when the count did not reach atLeast within the limit.
+    bool waitFor(int atLeast, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    int m_count = 0;
+};
+
 // A full 32-byte reply with the given bytes from offset 13 on.
 Bytes reply(std::initializer_list<uint8_t> fromOffset13);
 
@@ -73,8 +90,10 @@ Bytes reply(std::initializer_list<uint8_t> fromOffset13);
 // retrying for up to 15 s while nobody listens. Returns the socket or -1.
 int connectBack(in_addr from, uint16_t port);
 // Sends everything, in pieces of the given sizes (the rest in one piece),
-// pausing pauseMs between pieces.
-bool sendAll(int fd, const Bytes &bytes, const std::vector<size_t> &pieces = {}, int pauseMs = 0);
+// pausing pauseMs between pieces and calling betweenPieces (when given) with
+// the number of pieces sent so far.
+bool sendAll(int fd, const Bytes &bytes, const std::vector<size_t> &pieces = {}, int pauseMs = 0,
+             const std::function<void(size_t)> &betweenPieces = {});
 // Waits (at most 10 s) until the other side closes or resets.
 bool waitForClose(int fd);
 

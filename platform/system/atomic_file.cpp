@@ -153,9 +153,7 @@ bool AtomicFile::commit() {
         } else {
             const int fd = m_fd;
             m_fd = -1;
-            if (::close(fd) != 0) {
-                fail(errno);
-            } else if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+            if (::close(fd) != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
                 fail(errno);
             } else {
                 m_committed = true;

@@ -1,11 +1,13 @@
 #include "image/resize.h"
 #include "image/warp_to_quad.h"
+#include "image/warp_to_quad_detail.h"
 
 #include "test_raster_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace r57::image {
 namespace {
@@ -116,6 +118,43 @@ TEST(WarpToQuad, NothingIsWrittenLeftOfARowsFirstPixel) {
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ(out.pixel(x, y), (Rgb{255, 255, 255})) << x << "," << y;
+}
+
+// The fast row loops (rows nearly level, steep rows) and the checked loop
+// write the same cells: the warp gives the same image whichever serves.
+TEST(WarpToQuad, FastRowLoopsMatchTheCheckedLoop) {
+    struct Case {
+        const char *what;
+        std::array<Point, 4> quad;
+    };
+    const Case cases[] = {
+        {"shallow", {Point{0, 10}, Point{180, 0}, Point{170, 120}, Point{8, 130}}},
+        {"shallow, rising the other way",
+         {Point{0, 0}, Point{190, 30}, Point{180, 150}, Point{6, 140}}},
+        {"rows rising by one working row a step",
+         {Point{0, 0}, Point{300, 180}, Point{300, 320}, Point{0, 140}}},
+        {"the same, mirrored", {Point{300, 0}, Point{0, 180}, Point{0, 320}, Point{300, 140}}},
+        {"steep", {Point{100, 0}, Point{130, 200}, Point{30, 220}, Point{0, 20}}},
+        {"steep, mirrored", {Point{30, 0}, Point{0, 200}, Point{100, 220}, Point{130, 20}}},
+        {"mirrored left to right", {Point{180, 0}, Point{0, 10}, Point{8, 130}, Point{170, 120}}},
+        {"upside down", {Point{8, 130}, Point{170, 120}, Point{180, 0}, Point{0, 10}}},
+        {"every corner on an edge", {Point{0, 0}, Point{200, 3}, Point{197, 160}, Point{2, 157}}},
+        {"rows crossing band edges", {Point{0, 0}, Point{160, 90}, Point{150, 300}, Point{5, 210}}},
+        {"larger than the source", {Point{3, 0}, Point{420, 25}, Point{400, 330}, Point{0, 300}}},
+    };
+    for (const Raster &src : {test::makePattern(150, 140), test::makePattern(61, 37, 3)}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", source " + std::to_string(src.width()) + "x" +
+                         std::to_string(src.height()));
+            const Raster fast = detail::warpToQuad(src, c.quad, {}, detail::WarpRowLoops::Fastest);
+            const Raster checked =
+                detail::warpToQuad(src, c.quad, {}, detail::WarpRowLoops::CheckedOnly);
+            ASSERT_FALSE(fast.empty());
+            EXPECT_TRUE(same(fast, checked));
+            EXPECT_TRUE(same(fast, WarpToQuad(src, c.quad)))
+                << "the program's warp is the fast one";
+        }
+    }
 }
 
 TEST(WarpToQuad, EmptySourceOrFlatQuadGiveNothing) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 
 using r57::testing::BoardFolder;
@@ -16,10 +17,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A full result: status 3, error 5, values 0x0010, 0x0203, 0x0405, 0x0607,
-// 0x0809, 0x0A0B, variant 'S'.
-const Bytes FullResult{0x01, 0x23, 0x45, 0x67, 0x03, 0x05, 0x00, 0x10, 0x02, 0x03,
-                       0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 'S'};
+// A full result: status 3, error 5, values 0x1011, 0x1213, 0x1415, 0x1617,
+// 0x1819, 0x1A1B, variant 'S'. No byte is 0 and no two are alike, so a field
+// read from the wrong bytes, or in the wrong order, shows.
+const Bytes FullResult{0x01, 0x23, 0x45, 0x67, 0x03, 0x05, 0x10, 0x11, 0x12, 0x13,
+                       0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 'S'};
 
 // The channel with the worker's pass run inline on each wait step, so each
 // read request is served in the first step.
@@ -41,31 +43,36 @@ protected:
     r57::usb::CommunicationPass pass;
 };
 
-// The record the first n bytes of FullResult stand for: missing bytes are 0.
-TBoardResult expectedPrefix(std::size_t n) {
-    const auto byte = [n](std::size_t i) -> unsigned { return i < n ? FullResult[i] : 0u; };
-    const auto u16 = [&](std::size_t i) {
-        return static_cast<std::uint16_t>(byte(i) * 256 + byte(i + 1));
-    };
-    TBoardResult r;
-    r.Magic = static_cast<std::uint32_t>(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
-    r.Status = static_cast<std::uint8_t>(byte(4));
-    r.ErrorCode = static_cast<std::uint8_t>(byte(5));
-    r.Value1 = u16(6);
-    r.Value2 = u16(8);
-    r.Value3 = u16(10);
-    r.Value4 = u16(12);
-    r.Value5 = u16(14);
-    r.Value6 = u16(16);
-    r.ModelVariant = static_cast<std::uint8_t>(byte(18));
-    return r;
+// The record the first n bytes of FullResult stand for (n from 4), written
+// out: missing bytes read as 0, so a value cut after its first byte keeps
+// that byte as its high byte.
+TBoardResult recordOfFirst(std::size_t n) {
+    static const std::array<TBoardResult, 16> records{{
+        {0x01234567, 0, 0, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0},   // 4
+        {0x01234567, 3, 0, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0},   // 5
+        {0x01234567, 3, 5, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0},   // 6
+        {0x01234567, 3, 5, 0x1000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0},   // 7
+        {0x01234567, 3, 5, 0x1011, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0},   // 8
+        {0x01234567, 3, 5, 0x1011, 0x1200, 0x0000, 0x0000, 0x0000, 0x0000, 0},   // 9
+        {0x01234567, 3, 5, 0x1011, 0x1213, 0x0000, 0x0000, 0x0000, 0x0000, 0},   // 10
+        {0x01234567, 3, 5, 0x1011, 0x1213, 0x1400, 0x0000, 0x0000, 0x0000, 0},   // 11
+        {0x01234567, 3, 5, 0x1011, 0x1213, 0x1415, 0x0000, 0x0000, 0x0000, 0},   // 12
+        {0x01234567, 3, 5, 0x1011, 0x1213, 0x1415, 0x1600, 0x0000, 0x0000, 0},   // 13
+        {0x01234567, 3, 5, 0x1011, 0x1213, 0x1415, 0x1617, 0x0000, 0x0000, 0},   // 14
+        {0x01234567, 3, 5, 0x1011, 0x1213, 0x1415, 0x1617, 0x1800, 0x0000, 0},   // 15
+        {0x01234567, 3, 5, 0x1011, 0x1213, 0x1415, 0x1617, 0x1819, 0x0000, 0},   // 16
+        {0x01234567, 3, 5, 0x1011, 0x1213, 0x1415, 0x1617, 0x1819, 0x1A00, 0},   // 17
+        {0x01234567, 3, 5, 0x1011, 0x1213, 0x1415, 0x1617, 0x1819, 0x1A1B, 0},   // 18
+        {0x01234567, 3, 5, 0x1011, 0x1213, 0x1415, 0x1617, 0x1819, 0x1A1B, 'S'}, // 19
+    }};
+    return records.at(n - 4);
 }
 
 } // namespace
 
 TEST_F(Responses, FilesGiveProgressOrResult) {
-    Bytes spec{0x01, 0x23, 0x45, 0x67, 0x00, 0x00, 0x00, 0x10};
-    spec.resize(19, 0);
+    Bytes zeroStatusBytes{0x01, 0x23, 0x45, 0x67, 0x00, 0x00, 0x00, 0x10};
+    zeroStatusBytes.resize(19, 0);
     Bytes magicProgress = FullResult;
     magicProgress.resize(60, 0x20);
 
@@ -85,18 +92,18 @@ TEST_F(Responses, FilesGiveProgressOrResult) {
         {"progress of 300 bytes", Bytes(300, 0xEE), std::nullopt, 256, 256, std::nullopt},
         {"empty progress", Bytes{}, std::nullopt, 0, 0, std::nullopt},
         {"no files", std::nullopt, std::nullopt, 0, 0, std::nullopt},
-        {"result", std::nullopt, spec, 257, 0, zeroStatus},
+        {"result", std::nullopt, zeroStatusBytes, 257, 0, zeroStatus},
         {"short result", std::nullopt, Bytes(FullResult.begin(), FullResult.begin() + 8), 257, 0,
-         expectedPrefix(8)},
+         recordOfFirst(8)},
         {"progress that begins with the magic", magicProgress, std::nullopt, 257, 0,
-         expectedPrefix(19)},
+         recordOfFirst(19)},
         {"result longer than used", std::nullopt,
          [] {
              Bytes b = FullResult;
              b.resize(200, 0xFF);
              return b;
          }(),
-         257, 0, expectedPrefix(19)},
+         257, 0, recordOfFirst(19)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,7 +148,7 @@ TEST_F(Responses, EveryTruncatedResultFile) {
             EXPECT_FALSE(board.exists("result.bin"));
         } else {
             EXPECT_EQ(answer, 257);
-            EXPECT_EQ(got, expectedPrefix(n));
+            EXPECT_EQ(got, recordOfFirst(n));
             EXPECT_FALSE(board.exists("result.bin"));
         }
     }
@@ -155,7 +162,7 @@ TEST_F(Responses, ParseCountsOnlyTheGivenBytes) {
             ASSERT_EQ(channel.ParseBoardResponse(FullResult, n), 257);
             TBoardResult got;
             channel.GetBoardResult(got);
-            EXPECT_EQ(got, expectedPrefix(used));
+            EXPECT_EQ(got, recordOfFirst(used));
         } else {
             ASSERT_EQ(channel.ParseBoardResponse(FullResult, n), 256);
             EXPECT_EQ(channel.GetBoardProgress(), static_cast<int>(used));

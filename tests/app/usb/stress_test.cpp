@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -48,6 +52,7 @@ TEST(SlotStress, PostWithdrawAndServeFromTwoThreads) {
 
     std::set<int> withdrawn;
     int answers = 0;
+    int answersWithdrawn = 0;
     for (int id = 0; id < Requests; ++id) {
         auto &command = state.CommandSlot;
         while (!command.mark.isFree()) {
@@ -69,16 +74,18 @@ TEST(SlotStress, PostWithdrawAndServeFromTwoThreads) {
         if (command.mark.withdraw() == RequestMark::Withdrawal::Withdrawn) {
             withdrawn.insert(id);
         }
-        if (response.mark.withdraw() != RequestMark::Withdrawal::Withdrawn) {
+        if (response.mark.withdraw() == RequestMark::Withdrawal::Withdrawn) {
+            ++answersWithdrawn;
+        } else {
             while (!response.mark.isFree()) {
                 std::this_thread::yield();
             }
-            if (response.count == 256) {
-                ++answers;
-                for (auto b : response.bytes) {
-                    if (b != response.bytes[0]) {
-                        torn.fetch_add(1);
-                    }
+            // Not withdrawn means served: the answer must be complete.
+            EXPECT_EQ(response.count, 256) << "request " << id;
+            ++answers;
+            for (auto b : response.bytes) {
+                if (b != response.bytes[0]) {
+                    torn.fetch_add(1);
                 }
             }
         }
@@ -97,40 +104,85 @@ TEST(SlotStress, PostWithdrawAndServeFromTwoThreads) {
     EXPECT_EQ(served.size() + withdrawn.size(), static_cast<std::size_t>(Requests));
     std::set<int> unique(served.begin(), served.end());
     EXPECT_EQ(unique.size(), served.size()) << "a request served twice";
-    (void)answers;
+    EXPECT_EQ(answers + answersWithdrawn, Requests);
+    EXPECT_GT(answers, 0) << "no read request was served under the load";
 }
 
-// The same through the channel's own waits and its real worker thread, with a
-// board that keeps giving the PC its turn.
+// The channel's clock with the board's hand in it: in the worker's pause
+// after each pass the board takes the command file it was given and hands
+// the turn back, so every file the worker wrote is read before the next
+// pass could write another.
+class BoardPacedClock final : public r57::ports::Clock {
+public:
+    explicit BoardPacedClock(std::function<void()> boardTurn)
+        : m_gui(std::this_thread::get_id()), m_boardTurn(std::move(boardTurn)) {}
+    TimePoint now() const override { return m_clock.now(); }
+    void sleepFor(std::chrono::milliseconds duration) override {
+        if (std::this_thread::get_id() != m_gui) {
+            m_boardTurn();
+        }
+        m_clock.sleepFor(duration);
+    }
+    std::time_t wallSeconds() const override { return m_clock.wallSeconds(); }
+
+private:
+    std::thread::id m_gui;
+    std::function<void()> m_boardTurn;
+    r57::testing::FakeClock m_clock;
+};
+
+// The same through the channel's own waits and its real worker thread: each
+// command reaches the board exactly once, with its own code, or is withdrawn.
 TEST(SlotStress, ChannelWithRealWorker) {
+    constexpr int Commands = 100;
     r57::testing::BoardFolder board;
     r57::testing::ScriptUi ui;
-    r57::testing::FakeClock clock;
+    std::vector<int> seen; // the worker's thread only, until it is stopped
+    BoardPacedClock clock([&] {
+        if (const auto bytes = board.read(r57::usb::CommandFileName)) {
+            const bool wellFormed =
+                bytes->size() == 5 && std::equal(r57::usb::BoardFileMagic.begin(),
+                                                 r57::usb::BoardFileMagic.end(), bytes->begin());
+            seen.push_back(wellFormed ? (*bytes)[4] : -1);
+            std::error_code ec;
+            std::filesystem::remove(board.file(r57::usb::CommandFileName), ec);
+        }
+        board.setHidden(false);
+    });
     std::string ModelText;
     r57::usb::UsbChannel channel({ui, clock, ModelText, board.roots()});
-    std::atomic<bool> done{false};
-    std::thread boardThread([&] {
-        while (!done.load()) {
-            board.setHidden(false);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-    });
     ASSERT_TRUE(channel.StartCommunicationThread());
-    int served = 0;
-    for (int i = 0; i < 60; ++i) {
+    std::vector<int> results;
+    for (int i = 0; i < Commands; ++i) {
         // Short time-outs make withdrawals race with serving.
-        const int result =
-            channel.SendBoardCommand(static_cast<std::uint8_t>(i), 10 + i % 3 * 10, true);
-        EXPECT_TRUE(result == 0 || result == 1) << result;
-        served += result == 0;
+        results.push_back(
+            channel.SendBoardCommand(static_cast<std::uint8_t>(i), 10 + i % 3 * 10, true));
         std::array<std::uint8_t, 256> buffer{};
         int count = -1;
         const int fetched = channel.FetchResponseFile(buffer, count, 20);
         EXPECT_TRUE(fetched == 0 || fetched == 1);
-        EXPECT_GE(count, 0);
+        EXPECT_EQ(count, 0) << "the board wrote no response";
     }
-    EXPECT_TRUE(channel.StopCommunicationThread());
-    done.store(true);
-    boardThread.join();
-    (void)served;
+    ASSERT_TRUE(channel.StopCommunicationThread());
+
+    std::map<int, int> times;
+    for (int code : seen) {
+        ++times[code];
+    }
+    for (const auto &[code, n] : times) {
+        // -1 stands for a file that is not one whole command.
+        EXPECT_TRUE(code >= 0 && code < Commands) << "the board saw " << code;
+    }
+    int served = 0;
+    for (int i = 0; i < Commands; ++i) {
+        SCOPED_TRACE("command " + std::to_string(i));
+        const int result = results[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(result == r57::usb::ChannelServed || result == r57::usb::ChannelTimeout)
+            << result;
+        const int expected = result == r57::usb::ChannelServed ? 1 : 0;
+        EXPECT_EQ(times[i], expected) << "served " << (result == r57::usb::ChannelServed)
+                                      << ", seen by the board " << times[i] << " times";
+        served += expected;
+    }
+    EXPECT_GT(served, 0) << "no command was served under the load";
 }
