@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# End to end on a real X server: `r57software --open SCAN --screenshot SHOT`
+# shows the scan composed in the image window at its fitted size, the
+# screenshot inside the detected area and the board outside it; a click
+# inside the projection shows the handles, and a handle drag reshapes it.
+# Usage: image_window_xvfb.sh R57SOFTWARE BOARDSIM [SCREENSHOT_DIR]
+# Exit 77 (skipped) when Xvfb or the X tools are missing.
+set -euo pipefail
+program=$1
+boardsim=$2
+shots=${3:-}
+
+for tool in Xvfb xwininfo xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [[ -f $work/app.log ]] && sed 's/^/  app: /' "$work/app.log" | tail -20
+  exit 1
+}
+
+exec 4>"$work/display"
+Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+command -v xsetroot >/dev/null && xsetroot -solid '#6f8296' || true
+
+mkdir -p "$work/data" "$work/runtime" && chmod 700 "$work/runtime"
+export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime BOARDLINK_TRACE=0
+
+# A scan from the simulated board (white marks, as the program starts with)
+# and a projector picture of distinct colours.
+"$boardsim" --write-scan "$work/scan.png" --mark-colour white >/dev/null
+convert -size 1024x768 gradient:'#2b5876-#4e4376' \
+  -fill '#f4d35e' -draw 'rectangle 80,90 520,330' -fill '#ee964b' -draw 'circle 760,420 760,560' \
+  -fill white -draw 'rectangle 80,420 560,450' -draw 'rectangle 80,480 480,510' \
+  "$work/shot.png"
+
+"$program" --open "$work/scan.png" --screenshot "$work/shot.png" >"$work/app.log" 2>&1 &
+pids+=($!)
+
+geometry() { # window name -> WxH+X+Y of the client area
+  xwininfo -name "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} /IsViewable/ {v=1}
+    END {if (v) printf "%sx%s+%s+%s\n", w, h, x, y}'
+}
+for _ in $(seq 300); do
+  g=$(geometry Preview || true)
+  [[ -n $g ]] && break
+  sleep 0.1
+done
+[[ -n ${g:-} ]] || fail "image window not shown"
+sleep 1
+g=$(geometry Preview)
+echo "image window $g"
+# 2400 x 1800 on 1920 x 1080: display 1122 x 841, window 1142 x 951.
+[[ $g == 1142x951+* ]] || fail "image window is $g, not 1142x951"
+wx=$(echo "$g" | cut -d+ -f2)
+wy=$(echo "$g" | cut -d+ -f3)
+
+import -window root "$work/root.png"
+pixel() { # x y -> r,g,b of the root picture
+  convert "$work/root.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
+}
+# The display: 4, 44 in the panel below the menu bar, inside a 1-pixel frame;
+# its top is the first row of white paper below the buttons.
+scale_x() { echo $((wx + 5 + $1 * 1122 / 2400)); }
+found=""
+for top in $(seq $((wy + 44)) $((wy + 110))); do
+  # Board paper outside the projection is white after whitening.
+  if [[ $(pixel "$(scale_x 60)" "$top") == 255,255,255 ]]; then
+    found=$top
+    break
+  fi
+done
+[[ -n $found ]] || fail "no display found below the buttons"
+scale_y() { echo $((found + $1 * 841 / 1800)); }
+
+# Detected area about (297,179)-(2157,1615): its centre shows the projector
+# picture's gradient (blue-violet), a corner of the scan outside it is white.
+centre=$(pixel "$(scale_x 1200)" "$(scale_y 1500)")
+IFS=, read -r r gg b <<<"$centre"
+((b > 90 && r < 120)) || fail "projection not shown inside the area (pixel $centre)"
+[[ $(pixel "$(scale_x 40)" "$(scale_y 1750)") == 255,255,255 ]] || fail "board outside the area is not white"
+# The yellow block of the screenshot lands near its warped place.
+yellow=$(pixel "$(scale_x $((297 + 300 * 1860 / 1024)))" "$(scale_y $((179 + 200 * 1436 / 768)))")
+IFS=, read -r r gg b <<<"$yellow"
+((r > 200 && gg > 170 && b < 140)) || fail "screenshot content misplaced (pixel $yellow)"
+echo "composed capture shown"
+[[ -n $shots ]] && mkdir -p "$shots" &&
+  convert "$work/root.png" -crop "$g" +repage "$shots/image-window.png"
+
+# A left click inside the projection shows the eight handles.
+xdotool mousemove "$(scale_x 1200)" "$(scale_y 900)" click 1
+sleep 0.5
+import -window root "$work/root2.png"
+handle=$(convert "$work/root2.png" -format "%[fx:int(255*p{$(scale_x 306),$(scale_y 188)}.b)]" info:)
+((handle == 128)) || fail "handles not shown after a click (blue $handle at the top-left handle)"
+echo "handles shown"
+
+# Drag the bottom-right handle 60 and 40 board pixels out: the projection is
+# warped anew onto the larger area.
+[[ $(pixel "$(scale_x 2170)" "$(scale_y 1625)") == 255,255,255 ]] || fail "outside not white before"
+xdotool mousemove "$(scale_x 2148)" "$(scale_y 1606)" mousedown 1
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove "$(scale_x $((2148 + 10 * step)))" "$(scale_y $((1606 + 7 * step)))"
+  sleep 0.05
+done
+[[ -n $shots ]] && import -window root "$work/root3.png" &&
+  convert "$work/root3.png" -crop "$g" +repage "$shots/image-window-drag.png"
+xdotool mouseup 1
+sleep 3
+import -window root "$work/root.png"
+grown=$(pixel "$(scale_x 2170)" "$(scale_y 1625)")
+[[ $grown != 255,255,255 ]] || fail "the reshape did not grow the projection"
+echo "reshape re-warped ($grown)"
+[[ -n $shots ]] &&
+  convert "$work/root2.png" -crop "$g" +repage "$shots/image-window-handles.png"
+exit 0
