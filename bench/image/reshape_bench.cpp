@@ -1,0 +1,96 @@
+// What a user waits for after a reshape in the image window: the warp and
+// smoothing of the screenshot onto the new area (on a worker thread), then
+// one repaint of the display with the new projection layer. The drag of the
+// projection itself costs only the repaint. See README.md for the figures.
+#include "image/image_window_model.h"
+#include "image/projection_handles.h"
+#include "image/resize.h"
+#include "image/ui/layered_view.h"
+
+#include "bench_scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <vector>
+
+namespace r57::image::bench {
+namespace {
+
+double kMin(const std::vector<double> &v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+// The image benchmark's quad: slightly keystoned, about 2000 x 1400.
+const std::array<Point, 4> kQuad = {Point{30, 0}, Point{1980, 12}, Point{2000, 1400},
+                                    Point{0, 1385}};
+
+const Raster &screenshot() {
+    static const Raster shot = screenshotScene();
+    return shot;
+}
+
+void BM_ReshapeWarpAndSmooth(benchmark::State &state) {
+    for (auto _ : state) {
+        Raster out = ImageWindowModel::rewarp(screenshot(), kQuad, {});
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_ReshapeWarpAndSmooth)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
+
+// The image window's display at its fitted size on a 1920 x 1080 screen.
+struct Display {
+    Display() {
+        const Raster board = boardScene();
+        view.resize(1122, 841);
+        view.setBaseImage(board);
+        view.setLayerImage(kProjectionLayer, projection);
+        view.setLayerTransparency(kProjectionLayer, false, {});
+        view.setLayerPosition(kProjectionLayer, {230, 190});
+        view.setLayerImage(kHandwritingLayer, board);
+        view.setLayerTransparency(kHandwritingLayer, true, {255, 255, 255});
+        const Raster handle(kHandleSize, kHandleSize, {255, 255, 128});
+        for (int layer = kHandleTopLeft; layer <= kHandleLeft; ++layer) {
+            view.setLayerImage(layer, handle);
+            view.setLayerPosition(layer, {230 + 200 * (layer - 2), 190});
+        }
+        view.show();
+        view.repaint();
+    }
+    Raster projection = ImageWindowModel::rewarp(screenshot(), kQuad, {});
+    LayeredView view;
+};
+
+void BM_ReshapeRepaint(benchmark::State &state) {
+    Display display;
+    for (auto _ : state) {
+        display.view.setLayerImage(kProjectionLayer, display.projection);
+        display.view.repaint();
+    }
+}
+BENCHMARK(BM_ReshapeRepaint)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
+
+void BM_DragRepaint(benchmark::State &state) {
+    Display display;
+    int step = 0;
+    for (auto _ : state) {
+        display.view.setLayerPosition(kProjectionLayer, {230 + (step++ % 40), 190});
+        display.view.repaint();
+    }
+}
+BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
+
+} // namespace
+} // namespace r57::image::bench
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
