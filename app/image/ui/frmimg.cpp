@@ -4,6 +4,7 @@
 #include "image/projection_handles.h"
 #include "image/ui/enumeratemonitors.h"
 #include "image/ui/frmfull.h"
+#include "image/ui/image_window_glyphs.h"
 #include "image/ui/layered_view.h"
 #include "output/ui/print_controller.h"
 #include "output/ui/save_controller.h"
@@ -20,7 +21,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
-#include <QStyle>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
@@ -44,10 +44,6 @@ constexpr int kProgressMax = 10;
 constexpr int kMoveResizeEndMs = 250;
 constexpr Rgb kHandleColour{255, 255, 128};
 constexpr Rgb kWhite{255, 255, 255};
-
-QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback, const QWidget *w) {
-    return QIcon::fromTheme(QLatin1String(name), w->style()->standardIcon(fallback));
-}
 
 QToolButton *makeButton(QWidget *parent, const QIcon &icon, const std::string &hint) {
     auto *button = new QToolButton(parent);
@@ -121,17 +117,10 @@ TfrmImg::TfrmImg(const config::IniSettings &settings)
     Panel1 = new QWidget(this);
     outer->addWidget(Panel1, 1);
 
-    SpeedButton1 =
-        makeButton(Panel1, themedIcon("document-save", QStyle::SP_DialogSaveButton, this),
-                   m_settings.HintSave);
-    SpeedButton2 = makeButton(
-        Panel1, themedIcon("zoom-fit-width", QStyle::SP_ToolBarHorizontalExtensionButton, this),
-        m_settings.HintAspect);
-    SpeedButton3 =
-        makeButton(Panel1, themedIcon("view-fullscreen", QStyle::SP_TitleBarMaxButton, this),
-                   m_settings.HintActualSize);
-    SpeedButton4 = makeButton(Panel1, themedIcon("document-print", QStyle::SP_FileIcon, this),
-                              m_settings.HintPrint);
+    SpeedButton1 = makeButton(Panel1, saveGlyph(), m_settings.HintSave);
+    SpeedButton2 = makeButton(Panel1, aspectGlyph(), m_settings.HintAspect);
+    SpeedButton3 = makeButton(Panel1, fullScreenGlyph(), m_settings.HintActualSize);
+    SpeedButton4 = makeButton(Panel1, printGlyph(), m_settings.HintPrint);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
