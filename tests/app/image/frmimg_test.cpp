@@ -50,9 +50,10 @@ protected:
         config::LoadIniSettings(m_settings, m_dir.path() / "absent.ini");
         m_window = std::make_unique<TfrmImg>(m_settings);
         ImageWindowHost host;
-        host.inputs = [] {
+        host.inputs = [this] {
             ImageWindowInputs in;
             in.MarkColourIndex = 1;
+            in.ModelVariant = m_variant;
             return in;
         };
         host.askYesNo = [this](const std::string &q) {
@@ -92,6 +93,7 @@ protected:
     std::vector<std::string> m_questions;
     std::vector<std::string> m_messages;
     bool m_answer = false;
+    char m_variant = 0;
 };
 
 TEST_F(ImageWindowTest, ShowsTheComposedCaptureAtTheFittedSize) {
@@ -111,6 +113,44 @@ TEST_F(ImageWindowTest, ShowsTheComposedCaptureAtTheFittedSize) {
     Raster merged;
     ASSERT_EQ(m_window->ComposeLayers(merged), 0);
     EXPECT_EQ(merged.width(), 2400);
+}
+
+TEST_F(ImageWindowTest, AWideBoardSwitchesItsAspectAndTheLayoutFollows) {
+    m_variant = 'W';
+    ASSERT_EQ(open(), 0);
+    // Save, aspect, full screen and print in a row of four.
+    EXPECT_TRUE(m_window->SpeedButton2->isVisible());
+    EXPECT_EQ(m_window->SpeedButton2->pos(), QPoint(38, 3));
+    EXPECT_EQ(m_window->SpeedButton4->pos(), QPoint(114, 3));
+    const QSize wide = view().size();
+    m_window->SpeedButton2->click();
+    EXPECT_TRUE(m_window->model().AspectSqueezed());
+    // Squeezed to three quarters of the width at the same height.
+    EXPECT_EQ(view().height(), wide.height());
+    EXPECT_NEAR(view().width(), wide.width() * 3 / 4, 2);
+    m_window->SpeedButton2->click();
+    EXPECT_EQ(view().size(), wide);
+}
+
+TEST_F(ImageWindowTest, AUserResizeLaysTheDisplayOutWhenItEnds) {
+    ASSERT_EQ(open(), 0);
+    m_window->resize(700, m_window->height());
+    QElapsedTimer clock;
+    clock.start();
+    while (view().width() > 700 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The width follows the window (its panel less 10), the height keeps the
+    // image's ratio, and the window is sized around the display.
+    EXPECT_EQ(view().width(), 700 - 10);
+    EXPECT_EQ(view().height(), view().width() * 3 / 4);
+    EXPECT_EQ(m_window->size(), QSize(view().width() + 20, view().height() + 110));
+
+    // Too small a window snaps back to 130 x 90.
+    m_window->resize(100, 60);
+    clock.restart();
+    while (m_window->width() != 130 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(m_window->size(), QSize(130, 90));
 }
 
 TEST_F(ImageWindowTest, AMissingMarkIsNamedInTheStatusLine) {
