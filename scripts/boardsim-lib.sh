@@ -1,10 +1,11 @@
 # Sourced by the run and demo scripts: start_boardsim BUILD_DIR ADDRESS
-# starts a simulated board in the background, stops it when the script
+# [BOARDSIM OPTIONS...] starts a simulated board in the background, stops it when the script
 # exits, and returns once the board takes commands (its scan is generated
 # first).
 start_boardsim() {
   local dir=$1 address=$2
-  "$dir/tools/boardsim/boardsim" --address "$address" &
+  shift 2
+  "$dir/tools/boardsim/boardsim" --address "$address" "$@" &
   boardsim_pid=$!
   trap 'kill "$boardsim_pid" 2>/dev/null || true; wait "$boardsim_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 100); do

@@ -8,8 +8,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${R57_BUILD_DIR:-"$root/build"}
 "$root/scripts/build.sh" "$dir"
 
+# The program gets a data folder of its own in the build tree, set to reach
+# the simulated board over the LAN; the user's own settings stay untouched.
+export XDG_DATA_HOME="$dir/run-data"
+data="$XDG_DATA_HOME/DARO Glyphboard/R57_Software"
+if [[ ! -f $data/R57Software.ini ]]; then
+  mkdir -p "$data"
+  printf '[General]\nConnectMethod=2\nBoardIP=127.0.0.2\nEditPortNum=60001\n' >"$data/R57Software.ini"
+fi
+
 . "$root/scripts/boardsim-lib.sh"
-start_boardsim "$dir" 127.0.0.2
+# White marks, as the program shows them until another colour is chosen.
+start_boardsim "$dir" 127.0.0.2 --mark-colour white
 status=0
 "$dir/app/shell/r57software" "$@" || status=$?
 exit "$status"
