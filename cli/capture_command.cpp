@@ -50,7 +50,7 @@ std::unique_ptr<ports::ScreenSource> screenSource(const CaptureOptions &options,
                            "with --screenshot FILE");
         return nullptr;
     }
-    auto grab = makeDisplayScreenSource();
+    auto grab = makeDisplayScreenSource(options.monitor);
     if (!grab) {
         failure = out.fail(ExitCode::Usage,
                            "r57cli: this build cannot grab the projector screen; give the "
@@ -81,6 +81,11 @@ void addCaptureOptions(CLI::App &command, CaptureOptions &o) {
     addConnectionOptions(command, o.connection);
     command.add_option("--screenshot", o.screenshot,
                        "Projector screenshot to lay under the handwriting (PNG or JPEG)");
+    command
+        .add_option("--monitor", o.monitor,
+                    "Without --screenshot: the monitor whose screen is grabbed (0 the first)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     command
         .add_option("--mark-colour", o.markColour,
                     "Mark colour class: 0 default (any dark pixel), 1 red, 2 green, 3 blue, "

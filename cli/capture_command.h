@@ -12,6 +12,7 @@ namespace r57::cli {
 struct CaptureOptions {
     ConnectionOptions connection;
     std::string screenshot;
+    int monitor = 0; // grabbed without a screenshot file
     int markColour = 0;
     bool wide = false;
     std::string output;

@@ -22,8 +22,8 @@ void setDisplayScreenFactory(DisplayScreenFactory factory) {
     registered() = std::move(factory);
 }
 
-std::unique_ptr<ports::ScreenSource> makeDisplayScreenSource() {
-    return registered() ? registered()() : nullptr;
+std::unique_ptr<ports::ScreenSource> makeDisplayScreenSource(int monitor) {
+    return registered() ? registered()(monitor) : nullptr;
 }
 
 bool displayAvailable() {

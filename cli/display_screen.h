@@ -9,12 +9,13 @@
 
 namespace r57::cli {
 
-using DisplayScreenFactory = std::function<std::unique_ptr<ports::ScreenSource>()>;
+// Makes the grab of monitor `monitor` (0 the first).
+using DisplayScreenFactory = std::function<std::unique_ptr<ports::ScreenSource>(int monitor)>;
 
 // Registers the grab; an empty factory removes it.
 void setDisplayScreenFactory(DisplayScreenFactory factory);
 // The registered grab, or nullptr when none is linked in.
-std::unique_ptr<ports::ScreenSource> makeDisplayScreenSource();
+std::unique_ptr<ports::ScreenSource> makeDisplayScreenSource(int monitor);
 // A display is there to grab from (X11 or Wayland).
 bool displayAvailable();
 

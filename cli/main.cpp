@@ -1,4 +1,7 @@
 #include "commands.h"
+#ifdef R57_WITH_DISPLAY_GRAB
+#include "display_grab.h"
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -12,6 +15,9 @@ int run(int argc, char **argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", R57_VERSION_TEXT);
 
+#ifdef R57_WITH_DISPLAY_GRAB
+    r57::cli::registerDisplayGrab();
+#endif
     r57::cli::CommandResult result;
     r57::cli::addBoardCommands(app, result);
     r57::cli::addImageCommands(app, result);

@@ -148,6 +148,7 @@ void TFormMain::FormCreate() {
     QFont deviceFont = LabelDevice->font();
     deviceFont.setFamily(font.family());
     LabelDevice->setFont(deviceFont);
+    m_deviceFont = deviceFont;
     fitLabel(LabelTitle, 129 - 5 - 3);
     fitLabel(LabelVerTitle, 157 - 129 - 2);
     fitLabel(LabelDevice, MainWindowWidth - 5 - 3);
@@ -214,8 +215,7 @@ bool TFormMain::event(QEvent *event) {
 
 void TFormMain::StartupComplete() {
     m_values.ModelText = "  ";
-    LabelDevice->setText(text(m_settings.LabelR45 + " " + m_values.ModelText));
-    fitLabel(LabelDevice, MainWindowWidth - 5 - 3);
+    ShowDeviceLabel(m_settings.LabelR45 + " " + m_values.ModelText);
     if (m_peers.settings != nullptr) {
         m_peers.settings->SetUpSettings();
     }
@@ -229,10 +229,18 @@ void TFormMain::postStartupComplete() {
     QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(StartupCompleteEvent)));
 }
 
+void TFormMain::ShowDeviceLabel(const std::string &caption) {
+    // Fitted from the full size again: a shorter model may fit at it.
+    LabelDevice->setFont(m_deviceFont);
+    LabelDevice->setText(text(caption));
+    fitLabel(LabelDevice, MainWindowWidth - 5 - 3);
+}
+
 void TFormMain::EnableMainButtons(bool enable) {
     for (QMetaObject::Connection &c : m_buttonConnections) {
         disconnect(c);
     }
+    m_buttonsEnabled = enable;
     if (!enable) {
         return;
     }

@@ -71,6 +71,9 @@ public:
     int dragStarts() const { return m_dragStarts; }
 
     void EnableMainButtons(bool enable);
+    bool MainButtonsEnabled() const { return m_buttonsEnabled; }
+    // LabelDevice: the product word, a space and the model text.
+    void ShowDeviceLabel(const std::string &text);
     // A Yes/No question titled MsgConfirmation; true for Yes.
     bool askYesNo(const std::string &question);
     void WaitWithMessages(int milliseconds);
@@ -134,12 +137,14 @@ private:
     image::MonitorTable m_ownMonitorTable; // used until the image window exists
     QTimer m_timer4;
     QImage m_background;
+    QFont m_deviceFont;
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     bool m_shown = false;
     bool m_startupPending = false;
     bool m_startupDone = false;
     bool m_dragActive = false;
+    bool m_buttonsEnabled = false;
     int m_dragStarts = 0;
     QPointF m_dragOffset;
     std::function<void()> m_captureHandler;

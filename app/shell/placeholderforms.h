@@ -1,8 +1,7 @@
 #pragma once
-// Long-lived windows that the board workflows fill in. They exist from the
-// start, in their place in the creation order, so that the main window can
-// already ask whether they are shown. GUI thread only.
-#include <QDialog>
+// The message window: it exists from the start, in its place in the creation
+// order, so that the main window can already ask whether it is shown. GUI
+// thread only.
 #include <QWidget>
 
 namespace r57::shell {
@@ -11,9 +10,5 @@ class TfrmMsg : public QWidget {
 public:
     TfrmMsg() : QWidget(nullptr, Qt::Window) {}
 };
-
-class TpxFormProgress : public QDialog {};
-class TkpPass : public QDialog {};
-class TpxFormProgressF : public QDialog {};
 
 } // namespace r57::shell

@@ -7,7 +7,9 @@ namespace r57::shell {
 WindowSet::WindowSet(const std::filesystem::path &iniFile)
     : formMain(settings, iniFile), formSettings(formMain, settings),
       makerManager(formMain.values().MonitorIndex, formMain.values().ProjectorMonitor),
-      frmImg(settings), formProgress(settings) {
+      frmImg(settings), pxFormProgress(settings), formProgress(settings), kpPass(settings),
+      pxFormProgressF(settings), ui(settings, {pxFormProgress, pxFormProgressF, kpPass}, &formMain),
+      boardWorkflows(formMain, frmImg, ui, std::filesystem::absolute(iniFile).parent_path()) {
     makerManager.setMonitorResetHandler([this] { formSettings.FillMonitorList(); });
     formMain.setPeers({&formSettings, &frmFull, &makerManager, &frmMsg, &frmImg});
     frmFull.setShownHandler([this] { formMain.raiseMainAndMarks(); });
@@ -30,6 +32,9 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
     host.captureProjector = [this](image::Raster &screenshot) {
         image::ProjectorCaptureHooks hooks = projectorCaptureHooks(formMain, &frmImg);
         hooks.resetProgress = [this] { frmImg.resetProgressForCapture(); };
+        if (grabMonitor) {
+            hooks.grabMonitor = grabMonitor;
+        }
         image::ProjectorCapture capture(std::move(hooks), projectorCaptureTexts(formMain));
         return capture.CaptureProjectorDisplay(formMain.values().MonitorIndex, screenshot);
     };
@@ -39,6 +44,11 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
     host.enableMainButtons = [this](bool enable) { formMain.EnableMainButtons(enable); };
     frmImg.setHost(std::move(host));
     frmImg.setOutput(&formProgress, formMain.saveStateFile());
+
+    ui.setMessageSink([this](const std::string &text) { formMain.showMessage(text); });
+    ui.setAskYesNo([this](const std::string &text) { return formMain.askYesNo(text); });
+    formMain.setCaptureHandler([this] { boardWorkflows.capture(); });
+    formMain.setFeedHandler([this] { boardWorkflows.feed(); });
 }
 
 } // namespace r57::shell

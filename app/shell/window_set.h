@@ -2,23 +2,29 @@
 // The program's long-lived windows in their start-up order, wired to each
 // other. main() and the tests build the program through this one place.
 // GUI thread only; a QApplication must exist.
+#include "capture/ui/password_dialog.h"
+#include "capture/ui/progress_dialog.h"
+#include "capture/ui/qt_ui.h"
 #include "config/ini_settings.h"
 #include "config/ui/formsettings.h"
 #include "image/ui/frmfull.h"
 #include "image/ui/frmimg.h"
 #include "image/ui/frmmakermanager.h"
 #include "output/ui/formprogress.h"
+#include "shell/board_workflows.h"
 #include "shell/formmain.h"
 #include "shell/placeholderforms.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace r57::shell {
 
 class WindowSet {
 public:
     // Loads the settings from `iniFile` (through the main window) and wires
-    // the windows; nothing is shown yet.
+    // the windows; nothing is shown yet. The board's image is received in
+    // the settings file's folder.
     explicit WindowSet(const std::filesystem::path &iniFile);
     WindowSet(const WindowSet &) = delete;
     WindowSet &operator=(const WindowSet &) = delete;
@@ -30,10 +36,19 @@ public:
     image::TfrmMakerManager makerManager;
     TfrmMsg frmMsg;
     image::TfrmImg frmImg;
-    TpxFormProgress pxFormProgress;
+    capture::TpxFormProgress pxFormProgress;
     output::TFormProgress formProgress;
-    TkpPass kpPass;
-    TpxFormProgressF pxFormProgressF;
+    capture::TkpPass kpPass;
+    capture::TpxFormProgressF pxFormProgressF;
+    // The workflows' Ui over the three dialogs; its messages go through the
+    // main window's.
+    capture::QtUi ui;
+    // The scan and feed buttons' work.
+    BoardWorkflows boardWorkflows;
+
+    // Tests grab the projector monitor here instead of from the screen:
+    // 0 done (out filled), anything else failed.
+    std::function<int(int monitorIndex, image::Raster &out)> grabMonitor;
 };
 
 } // namespace r57::shell

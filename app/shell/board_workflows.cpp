@@ -1,0 +1,78 @@
+#include "board_workflows.h"
+
+#include "image/ui/frmimg.h"
+#include "shell/formmain.h"
+
+namespace r57::shell {
+
+namespace {
+
+// Clears the running flag on every way out, an exception included.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~RunningFlag() { m_flag = false; }
+    RunningFlag(const RunningFlag &) = delete;
+    RunningFlag &operator=(const RunningFlag &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+BoardWorkflows::BoardWorkflows(TFormMain &main, image::TfrmImg &image, capture::QtUi &ui,
+                               std::filesystem::path dataFolder)
+    : m_main(main), m_image(image), m_ui(ui), m_dataFolder(std::move(dataFolder)), m_window(main),
+      m_screen(image), m_usbChannel({ui, m_systemClock, main.values().ModelText}),
+      m_usbAdapter(m_usbChannel), m_clock(&m_systemClock), m_lan(&m_boardlink),
+      m_usb(&m_usbAdapter) {
+}
+
+void BoardWorkflows::useBoardPorts(ports::Clock &clock, ports::LanBoardChannel &lan,
+                                   ports::UsbBoardChannel &usb) {
+    m_clock = &clock;
+    m_lan = &lan;
+    m_usb = &usb;
+}
+
+capture::WorkflowPorts BoardWorkflows::ports() {
+    return {m_ui,   *m_clock,          m_window,        *m_lan,
+            *m_usb, m_main.settings(), m_main.values(), m_dataFolder};
+}
+
+capture::CaptureRequest BoardWorkflows::request() {
+    const capture::WorkingValues &v = m_main.values();
+    capture::CaptureRequest r;
+    r.ConnectMode = v.ConnectMode;
+    r.BoardAddress = v.BoardAddress;
+    r.BoardPort = v.BoardPort;
+    r.BoardPassword = v.BoardPassword;
+    r.MarkColourIndex = v.MarkColourIndex;
+    r.screenshot = &m_screen;
+    r.output.OpenCapturedImage = [this](const std::string &folder, image::Raster &screenshot) {
+        m_image.setScreenshot(std::move(screenshot));
+        return m_image.OpenCapturedImage(folder);
+    };
+    r.output.setStripMode = [this](bool on) { m_image.setStripMode(on); };
+    return r;
+}
+
+std::optional<capture::CaptureOutcome> BoardWorkflows::capture() {
+    if (m_running) {
+        return std::nullopt;
+    }
+    RunningFlag running(m_running);
+    m_lastCapture = capture::CaptureWorkflow(ports()).run(request());
+    return m_lastCapture;
+}
+
+std::optional<capture::FeedOutcome> BoardWorkflows::feed() {
+    if (m_running) {
+        return std::nullopt;
+    }
+    RunningFlag running(m_running);
+    return capture::FeedWorkflow(ports()).run(request());
+}
+
+} // namespace r57::shell

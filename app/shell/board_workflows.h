@@ -1,0 +1,63 @@
+#pragma once
+// What the scan and feed buttons run: the capture and feed workflows over
+// the program's dialogs, the board library, the USB drives and the image
+// window, which shows the composed capture. GUI thread only; everything
+// given to the constructor outlives this.
+#include "capture/boardlink_channel.h"
+#include "capture/capture_workflow.h"
+#include "capture/feed_workflow.h"
+#include "capture/ui/qt_ui.h"
+#include "capture/usb_board_channel.h"
+#include "ports/clock.h"
+#include "shell/image_window_screen_source.h"
+#include "shell/main_window_adapter.h"
+#include "usb/usb_channel.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace r57::shell {
+
+class BoardWorkflows {
+public:
+    // dataFolder receives the board's image over the LAN.
+    BoardWorkflows(TFormMain &main, image::TfrmImg &image, capture::QtUi &ui,
+                   std::filesystem::path dataFolder);
+    BoardWorkflows(const BoardWorkflows &) = delete;
+    BoardWorkflows &operator=(const BoardWorkflows &) = delete;
+
+    // Tests put a board and a clock of their own in place of the board
+    // library, the drives and the system clock.
+    void useBoardPorts(ports::Clock &clock, ports::LanBoardChannel &lan,
+                       ports::UsbBoardChannel &usb);
+
+    // SpBtColorScanClick and SpBtFeedClick; nothing while one of them runs.
+    std::optional<capture::CaptureOutcome> capture();
+    std::optional<capture::FeedOutcome> feed();
+
+    bool running() const { return m_running; }
+    // How the last capture ended (for tests and diagnostics).
+    const std::optional<capture::CaptureOutcome> &lastCapture() const { return m_lastCapture; }
+
+private:
+    capture::WorkflowPorts ports();
+    capture::CaptureRequest request();
+
+    TFormMain &m_main;
+    image::TfrmImg &m_image;
+    capture::QtUi &m_ui;
+    std::filesystem::path m_dataFolder;
+    MainWindowAdapter m_window;
+    ImageWindowScreenSource m_screen;
+    ports::SystemClock m_systemClock;
+    capture::BoardlinkChannel m_boardlink;
+    usb::UsbChannel m_usbChannel;
+    capture::UsbBoardChannelAdapter m_usbAdapter;
+    ports::Clock *m_clock;
+    ports::LanBoardChannel *m_lan;
+    ports::UsbBoardChannel *m_usb;
+    bool m_running = false;
+    std::optional<capture::CaptureOutcome> m_lastCapture;
+};
+
+} // namespace r57::shell

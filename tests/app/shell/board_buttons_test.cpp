@@ -1,0 +1,167 @@
+// The scan and feed buttons of the whole program, built as main() builds
+// it, with a scripted board on virtual time in place of the board library
+// and a painted screen in place of the projector's.
+#include "qt_app.h"
+#include "workflow_fakes.h"
+
+#include "image/projection_handles.h"
+#include "image/ui/layered_view.h"
+#include "scan_image.h"
+#include "shell/window_set.h"
+#include "usb/board_protocol.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using r57::image::Raster;
+
+// Runs `action` at the first turn of the event loop that finds `widget` shown.
+void whenShown(QWidget &widget, std::function<void()> action) {
+    auto *timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, &widget, action = std::move(action)] {
+        if (widget.isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action();
+        }
+    });
+    timer->start();
+}
+
+// The projector as the board sees it: 1024 x 768 with red marks.
+r57::boardsim::ScanSpec projectorScan() {
+    r57::boardsim::ScanSpec spec;
+    spec.monitorWidth = 1024;
+    spec.monitorHeight = 768;
+    spec.markColour = {255, 0, 0};
+    return spec;
+}
+
+class BoardButtons : public ::testing::Test {
+protected:
+    BoardButtons() {
+        testApp();
+        main.setMessageSink([this](const std::string &m) { messages.push_back(m); });
+        windows.boardWorkflows.useBoardPorts(clock, lan, usb);
+        windows.grabMonitor = [this](int, Raster &out) {
+            ++grabs;
+            out = Raster(1024, 768);
+            for (int y = 0; y < out.height(); ++y) {
+                for (int x = 0; x < out.width(); ++x) {
+                    out.setPixel(x, y, {40, static_cast<std::uint8_t>(x / 4), 160});
+                }
+            }
+            return 0;
+        };
+        const std::vector<std::uint8_t> png = r57::boardsim::generateScanPng(projectorScan());
+        lan.image.assign(png.begin(), png.end());
+        lan.info = {0, 0, 0, 0}; // no header or footer: the composed view, not strips
+    }
+
+    // Shows the main window and lets the start-up completion arrive.
+    void start() {
+        main.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!main.Timer4().isActive() && waited.elapsed() < 30000) {
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(main.Timer4().isActive());
+        r57::capture::WorkingValues &v = main.values();
+        v.ConnectMode = r57::capture::ConnectNetwork;
+        v.BoardAddress = "192.168.0.10";
+        v.MarkColourIndex = 1; // red
+        v.LastBoardCommandTime = 0;
+    }
+
+    // While a dialog is shown the main window must be out of reach.
+    void expectMainWindowDetached() {
+        EXPECT_FALSE(main.MainButtonsEnabled());
+        EXPECT_FALSE(main.Timer4().isActive());
+    }
+
+    void expectMainWindowBack() {
+        EXPECT_TRUE(main.MainButtonsEnabled());
+        EXPECT_TRUE(main.Timer4().isActive());
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_FALSE(windows.pxFormProgress.isVisible());
+        EXPECT_FALSE(windows.pxFormProgressF.isVisible());
+        EXPECT_FALSE(windows.boardWorkflows.running());
+        EXPECT_EQ(lan.activeCaptures(), 0);
+    }
+
+    r57::testing::TempFolder folder;
+    r57::shell::WindowSet windows{folder.path() / "R57Software.ini"};
+    r57::shell::TFormMain &main = windows.formMain;
+    r57::testing::FakeClock clock;
+    r57::testing::FakeLan lan{clock};
+    r57::testing::TempFolder drive;
+    r57::testing::FakeUsb usb{drive.path()};
+    std::vector<std::string> messages;
+    int grabs = 0;
+};
+
+TEST_F(BoardButtons, ScanButtonOpensTheComposedCaptureAndGivesTheMainWindowBack) {
+    start();
+    std::string title;
+    whenShown(windows.pxFormProgress, [&] {
+        title = windows.pxFormProgress.windowTitle().toStdString();
+        expectMainWindowDetached();
+    });
+    main.SpBtColorScan->click();
+
+    ASSERT_TRUE(windows.boardWorkflows.lastCapture());
+    EXPECT_EQ(windows.boardWorkflows.lastCapture()->end, r57::capture::CaptureEnd::Composed);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(title, "Acquiring image is in progress 0% Completed.");
+    EXPECT_EQ(grabs, 1);
+    EXPECT_EQ(main.LabelDevice->text(), "Glyphboard R-57 ");
+
+    r57::image::TfrmImg &image = windows.frmImg;
+    EXPECT_TRUE(image.isVisible());
+    EXPECT_TRUE(image.VIkDisp1->hasLayerImage(r57::image::kProjectionLayer));
+    EXPECT_TRUE(image.statusText().isEmpty()) << "all four marks found";
+    Raster merged;
+    ASSERT_EQ(image.ComposeLayers(merged), 0);
+    EXPECT_EQ(merged.width(), 2400);
+    // The screenshot lies inside the projected area: the middle of the
+    // sheet shows its colours, not the paper's.
+    const r57::boardsim::PointF centre =
+        r57::boardsim::monitorToScan(projectorScan(), {512.0, 384.0});
+    const auto pixel = merged.pixel(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    EXPECT_EQ(pixel.r, 40);
+    EXPECT_EQ(pixel.b, 160);
+
+    expectMainWindowBack();
+    EXPECT_FALSE(fs::exists(folder.path() / r57::usb::BoardImageName)) << "received file left";
+}
+
+TEST_F(BoardButtons, FeedButtonShowsTheFeedDialogUntilTheBoardIsIdle) {
+    start();
+    lan.statuses = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+    whenShown(windows.pxFormProgressF, [&] {
+        EXPECT_EQ(windows.pxFormProgressF.windowTitle(), "Sheet-scroll is in progress...");
+        expectMainWindowDetached();
+        lan.statuses = {{0, 0, 0, 0, 0}};
+    });
+    main.SpBtFeed->click();
+    EXPECT_EQ(lan.feeds, 1);
+    EXPECT_TRUE(messages.empty());
+    expectMainWindowBack();
+
+    // A second press within two seconds (of the board's clock) is ignored.
+    main.SpBtFeed->click();
+    EXPECT_EQ(lan.feeds, 1);
+}
+
+} // namespace
