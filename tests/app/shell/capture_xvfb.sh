@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# End to end on a real X server: the program's scan button against the
+# simulated board, over the LAN and over USB. The progress dialog shows, the
+# composed capture opens in the image window, and inside the detected area
+# it shows the projector screen (the desktop's picture) under the
+# handwriting. Runs in a network namespace of its own.
+# Usage: capture_xvfb.sh R57SOFTWARE BOARDSIM [SCREENSHOT_DIR]
+# Exit 77 (skipped) when Xvfb, the X tools or the namespace are missing.
+set -euo pipefail
+program=$1
+boardsim=$2
+shots=${3:-}
+
+for tool in Xvfb xwininfo xdotool import convert display unshare ip; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+if [[ -z "${R57_IN_NETNS:-}" ]]; then
+  if ! unshare -n true 2>/dev/null; then
+    echo "skipped: cannot make a network namespace"
+    exit 77
+  fi
+  R57_IN_NETNS=1 exec unshare -n "$0" "$@"
+fi
+ip link set lo up
+ip route add default dev lo 2>/dev/null || true
+
+work=$(mktemp -d)
+pids=()
+stop_all() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  pids=()
+}
+cleanup() {
+  stop_all
+  [[ -n ${xvfb:-} ]] && { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  xwininfo -root -tree 2>/dev/null | grep -E '"(DARO|Preview|[A-Z][a-z]+ .*progress)' | sed 's/^/  window: /'
+  [[ -f $work/app.log ]] && sed 's/^/  app: /' "$work/app.log" | tail -20
+  [[ -f $work/sim.log ]] && sed 's/^/  sim: /' "$work/sim.log" | tail -10
+  exit 1
+}
+
+exec 4>"$work/display"
+Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# The projector screen: a slide as the desktop's picture.
+convert -size 1920x1080 gradient:'#2b5876-#4e4376' \
+  -fill '#f4d35e' -draw 'rectangle 160,170 1000,620' -fill '#ee964b' -draw 'circle 1420,780 1420,1040' \
+  -fill white -draw 'rectangle 160,790 1050,850' -draw 'rectangle 160,900 900,960' "$work/slide.png"
+display -window root "$work/slide.png" || true # sets the picture, then ends with 1
+export BOARDLINK_TRACE=0
+
+geometry() { # window name -> WxH+X+Y, when viewable
+  xwininfo -name "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} /IsViewable/ {v=1}
+    END {if (v) printf "%sx%s+%s+%s\n", w, h, x, y}'
+}
+wait_geometry() { # window name, tries of 0.1 s
+  local g=""
+  for _ in $(seq "$2"); do
+    g=$(geometry "$1" || true)
+    [[ -n $g ]] && { echo "$g"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+pixel() { # picture x y -> r,g,b
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# run_capture NAME CONNECT_METHOD: starts the program with its own data
+# folder, clicks the scan button, and checks the composed capture.
+run_capture() {
+  local name=$1 method=$2
+  local data=$work/$name/data
+  mkdir -p "$data/DARO Glyphboard/R57_Software" "$work/$name/runtime"
+  chmod 700 "$work/$name/runtime"
+  printf '[General]\nConnectMethod=%s\nBoardIP=127.0.0.2\nEditPortNum=60001\n' "$method" \
+    >"$data/DARO Glyphboard/R57_Software/R57Software.ini"
+  XDG_DATA_HOME=$data XDG_RUNTIME_DIR=$work/$name/runtime "$program" >"$work/app.log" 2>&1 &
+  pids+=($!)
+
+  # The main window: 210 x 82 (the program's hidden leader window has its name too).
+  local main=""
+  for _ in $(seq 300); do
+    main=$(xwininfo -root -tree | grep '"DARO R-57 Software": ("r57software"' |
+      grep -o ' 210x82+[0-9]*+[0-9]*' | head -n1 || true)
+    [[ -n $main ]] && break
+    sleep 0.1
+  done
+  [[ -n $main ]] || fail "$name: main window not shown"
+  local mx my
+  mx=$(echo "$main" | cut -d+ -f2)
+  my=$(echo "$main" | cut -d+ -f3)
+  sleep 1.5 # the start-up completion makes the buttons live
+  xdotool mousemove $((mx + 4 + 20)) $((my + 23 + 20)) click 1
+
+  # The progress dialog, while the board scans.
+  local progress=""
+  for _ in $(seq 200); do
+    progress=$(xwininfo -root -tree | grep -o '"[^"]*in progress[^"]*"' | head -n1 || true)
+    [[ -n $progress ]] && break
+    sleep 0.05
+  done
+  [[ -n $progress ]] || fail "$name: no progress dialog"
+  echo "$name: progress dialog $progress"
+  if [[ -n $shots && $name == lan ]]; then
+    sleep 0.3
+    local pg
+    pg=$(geometry "${progress//\"/}" || true)
+    import -window root "$work/progress.png"
+    [[ -n $pg ]] && convert "$work/progress.png" -crop "$pg" +repage "$shots/capture-progress.png"
+  fi
+
+  local image
+  image=$(wait_geometry Preview 400) || fail "$name: image window not shown"
+  sleep 1.5
+  image=$(geometry Preview)
+  echo "$name: image window $image"
+  local wx wy
+  wx=$(echo "$image" | cut -d+ -f2)
+  wy=$(echo "$image" | cut -d+ -f3)
+  import -window root "$work/root.png"
+  # The display's top: the first row of white board paper below the buttons.
+  local top=""
+  for t in $(seq $((wy + 44)) $((wy + 110))); do
+    if [[ $(pixel "$work/root.png" $((wx + 30)) "$t") == 255,255,255 ]]; then
+      top=$t
+      break
+    fi
+  done
+  [[ -n $top ]] || fail "$name: no display in the image window"
+  # 2400 x 1800 shown at 1122 x 841. The simulated board's marks lie about
+  # (300,180)-(2100,1615); the slide's gradient shows between its blocks.
+  local sx=$((wx + 5 + 1200 * 1122 / 2400)) sy=$((top + 1500 * 841 / 1800))
+  local inside outside
+  inside=$(pixel "$work/root.png" "$sx" "$sy")
+  outside=$(pixel "$work/root.png" $((wx + 5 + 60 * 1122 / 2400)) $((top + 1760 * 841 / 1800)))
+  IFS=, read -r r g b <<<"$inside"
+  ((b > 90 && r < 130 && g < 120)) || fail "$name: no projector picture inside the area ($inside)"
+  [[ $outside == 255,255,255 ]] || fail "$name: board outside the area not white ($outside)"
+  echo "$name: composed capture shown ($inside inside, $outside outside)"
+  if [[ -n $shots && $name == lan ]]; then
+    convert "$work/root.png" -crop "$image" +repage "$shots/capture-composed.png"
+  fi
+  stop_all
+}
+
+"$boardsim" --address 127.0.0.2 --mark-colour white --capture-time 2 >"$work/sim.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.2/60000) 2>/dev/null && break; sleep 0.1; done
+[[ -n $shots ]] && mkdir -p "$shots"
+run_capture lan 2
+
+mkdir -p "$work/drive"
+"$boardsim" --usb "R-57=$work/drive" --mark-colour white --capture-time 2 >"$work/sim.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+R57_SIMULATED_DRIVES="R-57=$work/drive" run_capture usb 1
+exit 0
