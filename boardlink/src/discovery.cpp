@@ -1,11 +1,11 @@
 #include "discovery.h"
 
 #include "deadline.h"
+#include "discoveryanswer.h"
 #include "socket.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,8 +15,7 @@ namespace r57::boardlink {
 
 namespace {
 
-constexpr char kProbe[] = "HELLODARO2011";
-constexpr size_t kProbeLength = sizeof kProbe - 1;
+constexpr size_t kProbeLength = sizeof kDiscoveryProbe - 1;
 constexpr int kBufferSize = 2048;
 constexpr int kListWaitMs = 1000;
 constexpr int kCheckWaitMs = 2600;
@@ -64,15 +63,14 @@ bool sendProbe(in_addr target, bool broadcast) {
         ::setsockopt(probe.fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     }
     const sockaddr_in remote = makeAddress(target, kProbePort);
-    return ::sendto(probe.fd(), kProbe, kProbeLength, 0,
+    return ::sendto(probe.fd(), kDiscoveryProbe, kProbeLength, 0,
                     reinterpret_cast<const sockaddr *>(&remote),
                     sizeof remote) == static_cast<ssize_t>(kProbeLength);
 }
 
 struct Datagram {
     enum class Kind { None, Vanished, Arrived } kind = Kind::None;
-    bool matches = false;
-    std::string text; // up to the first zero byte
+    DiscoveryAnswer answer;
     in_addr sender{};
 };
 
@@ -94,8 +92,7 @@ Datagram nextDatagram(const Socket &answers, int waitMs) {
     }
     datagram.kind = Datagram::Kind::Arrived;
     datagram.sender = from.sin_addr;
-    datagram.text.assign(buffer, strnlen(buffer, static_cast<size_t>(n)));
-    datagram.matches = datagram.text == kProbe;
+    datagram.answer = readDiscoveryAnswer(buffer, static_cast<size_t>(n));
     return datagram;
 }
 
@@ -122,17 +119,9 @@ int listBoards(in_addr target, bool traceMatches, std::string &list, const Trace
         if (datagram.kind == Datagram::Kind::Vanished) {
             continue;
         }
-        const std::string sender = dottedAddress(datagram.sender);
-        if (!datagram.matches) {
-            trace("%s:not equal hoge %s\n", sender.c_str(), datagram.text.c_str());
-            continue;
+        if (collectBoardAnswer(datagram.sender, datagram.answer, traceMatches, list, trace)) {
+            ++count;
         }
-        if (traceMatches) {
-            trace("%s:equal hoge %s\n", sender.c_str(), datagram.text.c_str());
-        }
-        list += sender;
-        list += ';';
-        ++count;
     }
     return count;
 }
@@ -159,7 +148,7 @@ int checkBoard(const char *address, const Tracer &) {
         if (datagram.kind == Datagram::Kind::None) {
             break;
         }
-        if (datagram.matches && datagram.sender.s_addr == board.s_addr) {
+        if (isAnswerFromBoard(datagram.sender, datagram.answer, board)) {
             return 0;
         }
     }

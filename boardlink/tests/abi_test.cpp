@@ -89,8 +89,10 @@ TEST(Abi, StatusAndModelThroughTheSharedLibrary) {
 }
 
 TEST(Abi, CaptureReceivedAndAbandonedThroughTheSharedLibrary) {
-    Bytes stream(15, 0xEE);
-    stream.resize(3015, 0x42);
+    // A 15-byte header of 0xEE, then 3000 bytes of image. Built at its full
+    // size: GCC 12's -Warray-bounds misreads an inlined growing resize here.
+    Bytes stream(3015, 0x42);
+    std::fill_n(stream.begin(), 15, std::uint8_t{0xEE});
     std::atomic<bool> connectBack{true};
     std::atomic<FakeBoard *> self{nullptr};
     FakeBoard board([&](BoardConnection &c) {

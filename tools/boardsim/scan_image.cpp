@@ -64,18 +64,24 @@ Homography squareToQuad(const std::array<PointF, 4> &q) {
     return h;
 }
 
-// The projected monitor: 80 % of the sheet (less when the aspect needs it),
-// centred, with the top edge narrower as from a projector below the board.
+// The projected monitor as a projector set up for the board throws it: 90 %
+// of the sheet's width or height (whichever the monitor's aspect reaches
+// first), centred, with the top edge narrower by the keystone of a projector
+// below the board. The keystone is large enough that the detection keeps
+// the four corners apart rather than squaring them.
+constexpr double kAreaFill = 0.9;
+constexpr double kKeystone = 0.03;
+
 std::array<PointF, 4> projectedArea(const ScanSpec &s) {
-    double areaWidth = 0.8 * s.width;
+    double areaWidth = kAreaFill * s.width;
     double areaHeight = areaWidth * s.monitorHeight / s.monitorWidth;
-    if (areaHeight > 0.8 * s.height) {
-        areaHeight = 0.8 * s.height;
+    if (areaHeight > kAreaFill * s.height) {
+        areaHeight = kAreaFill * s.height;
         areaWidth = areaHeight * s.monitorWidth / s.monitorHeight;
     }
     const double cx = 0.5 * s.width;
     const double cy = 0.5 * s.height;
-    const double keystone = 0.03 * areaWidth;
+    const double keystone = kKeystone * areaWidth;
     return {{{cx - areaWidth / 2 + keystone, cy - areaHeight / 2},
              {cx + areaWidth / 2 - keystone, cy - areaHeight / 2},
              {cx + areaWidth / 2, cy + areaHeight / 2},
@@ -147,12 +153,77 @@ void paintPaper(ScanImage &image, Noise &noise) {
     }
 }
 
-// A line of "writing": a wavy baseline with loops, stamped with round nibs.
-void paintStroke(Canvas &canvas, Noise &noise, const ScanSpec &s, Rgb8 ink) {
+// The projected area's bounding box, for placing things inside it.
+struct Box {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+};
+
+Box boundingBox(const std::array<PointF, 4> &q) {
+    double minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
+    for (const PointF &p : q) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+// What the projector shows under the marks, in monitor fractions: a light
+// slide (a background gradient, a title bar and three panels). Every colour
+// stays light enough that the board's whitening clears it and no mark
+// colour class takes it for a mark; the composition lays the real
+// screenshot over it.
+struct Panel {
+    double u0, v0, u1, v1;
+    Rgb8 colour;
+};
+
+constexpr std::array<Panel, 4> kPanels{{
+    {0.08, 0.09, 0.92, 0.17, {250, 232, 204}},
+    {0.08, 0.26, 0.46, 0.62, {214, 240, 216}},
+    {0.54, 0.26, 0.92, 0.62, {208, 224, 250}},
+    {0.08, 0.70, 0.92, 0.88, {248, 218, 228}},
+}};
+
+Rgb8 slideColour(double u, double v) {
+    for (const Panel &p : kPanels) {
+        if (u >= p.u0 && u < p.u1 && v >= p.v0 && v < p.v1) {
+            return p.colour;
+        }
+    }
+    const auto mix = [v](int top, int bottom) {
+        return static_cast<std::uint8_t>(std::lround(top + (bottom - top) * v));
+    };
+    return {mix(238, 222), mix(242, 230), mix(250, 246)};
+}
+
+// Projected light over paper: a quarter of the paper shows through.
+void paintProjection(Canvas &canvas, const Homography &toMonitor, const Box &area) {
+    const int x0 = static_cast<int>(std::floor(area.left));
+    const int x1 = static_cast<int>(std::ceil(area.left + area.width));
+    const int y0 = static_cast<int>(std::floor(area.top));
+    const int y1 = static_cast<int>(std::ceil(area.top + area.height));
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const PointF m = toMonitor.apply(x + 0.5, y + 0.5);
+            if (m.x >= 0 && m.x < 1 && m.y >= 0 && m.y < 1) {
+                canvas.blend(x, y, slideColour(m.x, m.y), 0.75);
+            }
+        }
+    }
+}
+
+// A line of "writing" inside the projected area, clear of the marks at its
+// corners: a wavy baseline with loops, stamped with round nibs.
+void paintStroke(Canvas &canvas, Noise &noise, const ScanSpec &s, const Box &area, Rgb8 ink) {
     const double unit = std::min(s.width, s.height) / 100.0;
-    const double x0 = noise.uniform(0.05, 0.55) * s.width;
-    const double y0 = noise.uniform(0.1, 0.9) * s.height;
-    const double length = noise.uniform(0.2, 0.4) * s.width;
+    const double x0 = area.left + noise.uniform(0.06, 0.5) * area.width;
+    const double y0 = area.top + noise.uniform(0.15, 0.85) * area.height;
+    const double length = noise.uniform(0.2, 0.4) * area.width;
     const double amplitude = noise.uniform(1.0, 2.5) * unit;
     const double loops = noise.uniform(6, 14);
     const double radius = std::max(1.0, noise.uniform(0.12, 0.22) * unit);
@@ -294,13 +365,17 @@ ScanImage generateScan(const ScanSpec &spec) {
     paintPaper(image, noise);
 
     Canvas canvas(image);
+    const std::array<PointF, 4> corners = projectedArea(spec);
+    const Box area = boundingBox(corners);
+    const Homography toScan = squareToQuad(corners);
+    const Homography toMonitor = toScan.inverse();
+    paintProjection(canvas, toMonitor, area);
+
     const std::array<Rgb8, 3> inks{{{25, 35, 110}, {30, 30, 34}, {150, 30, 30}}};
     for (int i = 0; i < 6; ++i) {
-        paintStroke(canvas, noise, spec, inks[static_cast<std::size_t>(i) % inks.size()]);
+        paintStroke(canvas, noise, spec, area, inks[static_cast<std::size_t>(i) % inks.size()]);
     }
 
-    const Homography toScan = squareToQuad(projectedArea(spec));
-    const Homography toMonitor = toScan.inverse();
     const MarkGeometry g = markGeometry(spec.monitorWidth, spec.monitorHeight);
     for (int ring = 0; ring < 4; ++ring) {
         paintRing(canvas, spec, toScan, toMonitor, g, ring);

@@ -1,8 +1,9 @@
 #pragma once
 // A generated scan of the board's sheet: near-white paper with light noise,
-// a few handwriting strokes, and the four ring marks that the program shows
-// at the corners of the projector monitor, as they land on the sheet inside
-// a slightly keystoned projected area.
+// the projected monitor filling 90 % of the sheet's width or height
+// (slightly keystoned, showing a light slide), a few handwriting strokes
+// inside it, and the four ring marks that the program shows at the corners
+// of the projector monitor, as they land on the sheet.
 //
 // Coordinates are pixels with (0, 0) the top-left corner, x to the right and
 // y down; "monitor" coordinates are pixels of the projector monitor, "scan"

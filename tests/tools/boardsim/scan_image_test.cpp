@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <png.h>
 
@@ -47,7 +48,7 @@ TEST(ScanImage, RingsLieOnTheSheetInTheMarkColour) {
         ASSERT_GT(centre.x, 0);
         ASSERT_LT(centre.x, spec.width);
         // The middle of the ring (radius d/2 - k/2 in monitor pixels) is the
-        // mark colour; the ring's hole shows the paper.
+        // mark colour; the ring's hole shows the light projection.
         const double ringRadius = g.size / 2.0 - g.ringWidth / 2.0;
         const PointF onRing = monitorToScan(
             spec, {g.origin[i][0] + g.size / 2.0 + ringRadius, g.origin[i][1] + g.size / 2.0});
@@ -59,6 +60,13 @@ TEST(ScanImage, RingsLieOnTheSheetInTheMarkColour) {
         EXPECT_GT(hole.r, 220) << "ring " << i;
         EXPECT_GT(hole.b, 220) << "ring " << i;
     }
+    // The projected slide shows on the paper, light enough for the board's
+    // whitening to clear it and for no mark colour to take it for a mark.
+    const PointF titleBar =
+        monitorToScan(spec, {0.5 * spec.monitorWidth, 0.1 * spec.monitorHeight});
+    const Rgb8 slide = image.pixel(static_cast<int>(titleBar.x), static_cast<int>(titleBar.y));
+    EXPECT_LT(slide.b, 225);
+    EXPECT_GT(std::min({slide.r, slide.g, slide.b}), 190);
     // The rings sit at the left and right edges of the projected area.
     EXPECT_LT(layout.markCentres[0].x, layout.markCentres[1].x);
     EXPECT_GT(layout.markCentres[3].y, layout.markCentres[0].y);

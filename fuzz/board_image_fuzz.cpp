@@ -1,0 +1,88 @@
+// Loading the board's scan. Input: a flags byte (strip mode), a footer
+// height byte, then the file's bytes (PNG, JPEG or anything). Properties: a
+// loaded image lies within the size limits with its declared size, and in
+// strip mode its header, body and footer stack back to the whole image; a
+// refused file leaves the output untouched.
+#include "fuzz_check.h"
+#include "fuzz_scratch.h"
+#include "image/image_limits.h"
+#include "image/load_board_image.h"
+#include "image/strip_split.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace r57::image;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path &scanFile() {
+    static const FuzzScratch scratch("image");
+    static const fs::path file = scratch.path() / "GBImage.png";
+    return file;
+}
+
+bool sameRows(const Raster &part, const Raster &whole, int firstRow) {
+    for (int y = 0; y < part.height(); ++y) {
+        if (std::memcmp(part.row(y), whole.row(firstRow + y),
+                        3 * static_cast<std::size_t>(whole.width())) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    BoardLoadOptions options;
+    options.stripMode = (data[0] & 1) != 0;
+    options.footerHeight = data[1];
+    options.headerHeight = 7;
+    {
+        std::ofstream out(scanFile(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(data + 2), static_cast<std::streamsize>(size - 2));
+    }
+
+    BoardImage board;
+    board.body = Raster(1, 1, {1, 2, 3});
+    board.loadedWidth = -1;
+    std::string message;
+    const int result = LoadBoardImage(scanFile(), options, board, &message);
+    if (result != kLoadOk) {
+        FUZZ_CHECK(result == kLoadNoImage || result == kLoadError);
+        FUZZ_CHECK(!message.empty());
+        FUZZ_CHECK(board.loadedWidth == -1 && board.body.width() == 1 && board.body.height() == 1 &&
+                   board.body.pixel(0, 0) == (Rgb{1, 2, 3}));
+        return 0;
+    }
+    const int width = static_cast<int>(board.loadedWidth);
+    const int height = static_cast<int>(board.loadedHeight);
+    FUZZ_CHECK(imageSizeAcceptable(width, height));
+    FUZZ_CHECK(board.stripMode == options.stripMode);
+    FUZZ_CHECK(board.body.width() == width);
+    if (!options.stripMode) {
+        FUZZ_CHECK(board.body.height() == height);
+        FUZZ_CHECK(board.headerHeight == options.headerHeight);
+        return 0;
+    }
+    const Raster &whole = board.whole;
+    FUZZ_CHECK(whole.width() == width && whole.height() == height);
+    FUZZ_CHECK(board.header.height() == board.headerHeight);
+    FUZZ_CHECK(board.body.height() == kBodyRows);
+    FUZZ_CHECK(board.footer.height() == options.footerHeight);
+    FUZZ_CHECK(board.headerHeight + kBodyRows + options.footerHeight == height);
+    FUZZ_CHECK(board.header.height() == 0 || sameRows(board.header, whole, 0));
+    FUZZ_CHECK(sameRows(board.body, whole, board.headerHeight));
+    FUZZ_CHECK(board.footer.height() == 0 ||
+               sameRows(board.footer, whole, board.headerHeight + kBodyRows));
+    return 0;
+}
