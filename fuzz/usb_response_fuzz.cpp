@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 using namespace r57;
@@ -37,8 +39,14 @@ class SilentUi final : public ports::Ui {
 public:
     void showMessage(const std::string &) override {}
     bool askYesNo(const std::string &) override { return false; }
-    std::optional<std::string> askPassword() override { return std::nullopt; }
+    std::optional<std::string> askPassword(const std::function<void()> &) override {
+        return std::nullopt;
+    }
     void processPendingEvents() override {}
+    void openProgress(ports::ProgressKind, const ports::ProgressView &) override {}
+    void updateProgress(const ports::ProgressView &) override {}
+    bool takeCancelRequest() override { return false; }
+    void closeProgress() override {}
 };
 
 const fs::path &scratchFolder() {
