@@ -18,8 +18,9 @@ if [[ ! -f $data/R57Software.ini ]]; then
 fi
 
 . "$root/scripts/boardsim-lib.sh"
-# White marks, as the program shows them until another colour is chosen.
-start_boardsim "$dir" 127.0.0.2 --mark-colour white
+# White marks, as the program shows them until another colour is chosen, on
+# a board set up for a full-HD projector.
+start_boardsim "$dir" 127.0.0.2 --mark-colour white --monitor 1920x1080
 status=0
 "$dir/app/shell/r57software" "$@" || status=$?
 exit "$status"

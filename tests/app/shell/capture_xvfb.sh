@@ -142,9 +142,10 @@ run_capture() {
     fi
   done
   [[ -n $top ]] || fail "$name: no display in the image window"
-  # 2400 x 1800 shown at 1122 x 841. The simulated board's marks lie about
-  # (300,180)-(2100,1615); the slide's gradient shows between its blocks.
-  local sx=$((wx + 5 + 1200 * 1122 / 2400)) sy=$((top + 1500 * 841 / 1800))
+  # 2400 x 1800 shown at 1122 x 841. The simulated board projects a
+  # 1920 x 1080 monitor onto about (120,290)-(2280,1510); the slide's
+  # gradient shows below its blocks.
+  local sx=$((wx + 5 + 1200 * 1122 / 2400)) sy=$((top + 1400 * 841 / 1800))
   local inside outside
   inside=$(pixel "$work/root.png" "$sx" "$sy")
   outside=$(pixel "$work/root.png" $((wx + 5 + 60 * 1122 / 2400)) $((top + 1760 * 841 / 1800)))
@@ -158,14 +159,14 @@ run_capture() {
   stop_all
 }
 
-"$boardsim" --address 127.0.0.2 --mark-colour white --capture-time 2 >"$work/sim.log" 2>&1 &
+"$boardsim" --address 127.0.0.2 --mark-colour white --monitor 1920x1080 --capture-time 2 >"$work/sim.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.2/60000) 2>/dev/null && break; sleep 0.1; done
 [[ -n $shots ]] && mkdir -p "$shots"
 run_capture lan 2
 
 mkdir -p "$work/drive"
-"$boardsim" --usb "R-57=$work/drive" --mark-colour white --capture-time 2 >"$work/sim.log" 2>&1 &
+"$boardsim" --usb "R-57=$work/drive" --mark-colour white --monitor 1920x1080 --capture-time 2 >"$work/sim.log" 2>&1 &
 pids+=($!)
 sleep 0.5
 R57_SIMULATED_DRIVES="R-57=$work/drive" run_capture usb 1

@@ -3,12 +3,13 @@
 # shows the scan composed in the image window at its fitted size, the
 # screenshot inside the detected area and the board outside it; a click
 # inside the projection shows the handles, and a handle drag reshapes it.
-# Usage: image_window_xvfb.sh R57SOFTWARE BOARDSIM [SCREENSHOT_DIR]
+# Usage: image_window_xvfb.sh R57SOFTWARE BOARDSIM R57CLI [SCREENSHOT_DIR]
 # Exit 77 (skipped) when Xvfb or the X tools are missing.
 set -euo pipefail
 program=$1
 boardsim=$2
-shots=${3:-}
+r57cli=$3
+shots=${4:-}
 
 for tool in Xvfb xwininfo xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
@@ -43,7 +44,11 @@ export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime BOARDLINK_TRACE=0
 
 # A scan from the simulated board (white marks, as the program starts with)
 # and a projector picture of distinct colours.
-"$boardsim" --write-scan "$work/scan.png" --mark-colour white >/dev/null
+"$boardsim" --write-scan "$work/scan.png" --mark-colour white --monitor 1024x768 >/dev/null
+# Where the detection finds the area: corners TL TR BR BL.
+read -r tlx tly trx try brx bry blx bly < <("$r57cli" detect "$work/scan.png" --mark-colour 0 |
+  grep -o '"corners":\[.*\]\]' | tr -c '0-9\n' ' ')
+[[ -n ${bly:-} ]] || fail "the simulated board's scan has no detectable marks"
 convert -size 1024x768 gradient:'#2b5876-#4e4376' \
   -fill '#f4d35e' -draw 'rectangle 80,90 520,330' -fill '#ee964b' -draw 'circle 760,420 760,560' \
   -fill white -draw 'rectangle 80,420 560,450' -draw 'rectangle 80,480 480,510' \
@@ -90,14 +95,14 @@ done
 [[ -n $found ]] || fail "no display found below the buttons"
 scale_y() { echo $((found + $1 * 841 / 1800)); }
 
-# Detected area about (297,179)-(2157,1615): its centre shows the projector
-# picture's gradient (blue-violet), a corner of the scan outside it is white.
-centre=$(pixel "$(scale_x 1200)" "$(scale_y 1500)")
+# Inside the detected area the projector picture's gradient (blue-violet)
+# shows below its blocks; a corner of the scan outside it is white.
+centre=$(pixel "$(scale_x $(((tlx + trx) / 2)))" "$(scale_y $((tly + (bly - tly) * 92 / 100)))")
 IFS=, read -r r gg b <<<"$centre"
 ((b > 90 && r < 120)) || fail "projection not shown inside the area (pixel $centre)"
-[[ $(pixel "$(scale_x 40)" "$(scale_y 1750)") == 255,255,255 ]] || fail "board outside the area is not white"
+[[ $(pixel "$(scale_x 40)" "$(scale_y 1790)") == 255,255,255 ]] || fail "board outside the area is not white"
 # The yellow block of the screenshot lands near its warped place.
-yellow=$(pixel "$(scale_x $((297 + 300 * 1860 / 1024)))" "$(scale_y $((179 + 200 * 1436 / 768)))")
+yellow=$(pixel "$(scale_x $((tlx + 300 * (trx - tlx) / 1024)))" "$(scale_y $((tly + 200 * (bly - tly) / 768)))")
 IFS=, read -r r gg b <<<"$yellow"
 ((r > 200 && gg > 170 && b < 140)) || fail "screenshot content misplaced (pixel $yellow)"
 echo "composed capture shown"
@@ -108,16 +113,18 @@ echo "composed capture shown"
 xdotool mousemove "$(scale_x 1200)" "$(scale_y 900)" click 1
 sleep 0.5
 import -window root "$work/root2.png"
-handle=$(convert "$work/root2.png" -format "%[fx:int(255*p{$(scale_x 306),$(scale_y 188)}.b)]" info:)
+handle=$(convert "$work/root2.png" -format "%[fx:int(255*p{$(scale_x $((tlx + 9))),$(scale_y $((tly + 9)))}.b)]" info:)
 ((handle == 128)) || fail "handles not shown after a click (blue $handle at the top-left handle)"
 echo "handles shown"
 
 # Drag the bottom-right handle 60 and 40 board pixels out: the projection is
 # warped anew onto the larger area.
-[[ $(pixel "$(scale_x 2170)" "$(scale_y 1625)") == 255,255,255 ]] || fail "outside not white before"
-xdotool mousemove "$(scale_x 2148)" "$(scale_y 1606)" mousedown 1
+probe_x=$((brx + 13))
+probe_y=$((bry + 10))
+[[ $(pixel "$(scale_x $probe_x)" "$(scale_y $probe_y)") == 255,255,255 ]] || fail "outside not white before"
+xdotool mousemove "$(scale_x $((brx - 9)))" "$(scale_y $((bry - 9)))" mousedown 1
 for step in 1 2 3 4 5 6; do
-  xdotool mousemove "$(scale_x $((2148 + 10 * step)))" "$(scale_y $((1606 + 7 * step)))"
+  xdotool mousemove "$(scale_x $((brx - 9 + 10 * step)))" "$(scale_y $((bry - 9 + 7 * step)))"
   sleep 0.05
 done
 [[ -n $shots ]] && import -window root "$work/root3.png" &&
@@ -125,7 +132,7 @@ done
 xdotool mouseup 1
 sleep 3
 import -window root "$work/root.png"
-grown=$(pixel "$(scale_x 2170)" "$(scale_y 1625)")
+grown=$(pixel "$(scale_x $probe_x)" "$(scale_y $probe_y)")
 [[ $grown != 255,255,255 ]] || fail "the reshape did not grow the projection"
 echo "reshape re-warped ($grown)"
 [[ -n $shots ]] &&
