@@ -11,18 +11,9 @@ program=$1
 boardsim=$2
 shots=${3:-}
 
-for tool in Xvfb xwininfo xdotool import convert display unshare ip; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-if [[ -z "${R57_IN_NETNS:-}" ]]; then
-  if ! unshare -n true 2>/dev/null; then
-    echo "skipped: cannot make a network namespace"
-    exit 77
-  fi
-  R57_IN_NETNS=1 exec unshare -n "$0" "$@"
-fi
-ip link set lo up
-ip route add default dev lo 2>/dev/null || true
+. "$(dirname "$0")/xvfb_lib.sh"
+require_tools Xvfb xwininfo xdotool import convert display unshare ip
+enter_netns "$0" "$@"
 
 work=$(mktemp -d)
 pids=()
@@ -35,7 +26,7 @@ stop_all() {
 }
 cleanup() {
   stop_all
-  [[ -n ${xvfb:-} ]] && { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
+  [[ -n ${xvfb_pid:-} ]] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,12 +38,7 @@ fail() {
   exit 1
 }
 
-exec 4>"$work/display"
-Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" 1920x1080
 
 # The projector screen: a slide as the desktop's picture.
 convert -size 1920x1080 gradient:'#2b5876-#4e4376' \

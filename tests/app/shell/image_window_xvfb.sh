@@ -11,9 +11,8 @@ boardsim=$2
 r57cli=$3
 shots=${4:-}
 
-for tool in Xvfb xwininfo xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
+. "$(dirname "$0")/xvfb_lib.sh"
+require_tools Xvfb xwininfo xdotool import convert
 
 work=$(mktemp -d)
 pids=()
@@ -22,6 +21,7 @@ cleanup() {
     kill "${pids[i]}" 2>/dev/null || true
     wait "${pids[i]}" 2>/dev/null || true
   done
+  [[ -n ${xvfb_pid:-} ]] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -31,12 +31,7 @@ fail() {
   exit 1
 }
 
-exec 4>"$work/display"
-Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" 1920x1080
 command -v xsetroot >/dev/null && xsetroot -solid '#6f8296' || true
 
 mkdir -p "$work/data" "$work/runtime" && chmod 700 "$work/runtime"

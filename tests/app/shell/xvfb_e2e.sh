@@ -12,18 +12,9 @@ boardsim=$2
 board_search_test=$3
 shots=${4:-}
 
-for tool in Xvfb xwininfo xdotool import convert unshare ip; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-if [[ -z "${R57_IN_NETNS:-}" ]]; then
-  if ! unshare -n true 2>/dev/null; then
-    echo "skipped: cannot make a network namespace"
-    exit 77
-  fi
-  R57_IN_NETNS=1 exec unshare -n "$0" "$@"
-fi
-ip link set lo up
-ip route add default dev lo 2>/dev/null || true
+. "$(dirname "$0")/xvfb_lib.sh"
+require_tools Xvfb xwininfo xdotool import convert unshare ip
+enter_netns "$0" "$@"
 
 work=$(mktemp -d)
 pids=()
@@ -43,12 +34,8 @@ fail() {
   exit 1
 }
 
-exec 4>"$work/display"
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" 1280x800
+pids+=("$xvfb_pid")
 command -v xsetroot >/dev/null && xsetroot -solid '#6f8296' || true
 
 mkdir -p "$work/data" "$work/runtime" && chmod 700 "$work/runtime"
