@@ -2,6 +2,7 @@
 // fixed order, then the event loop.
 #include "config/ini_file_io.h"
 #include "platform/system/display_session.h"
+#include "platform/system/large_image_heap.h"
 #include "platform/system/single_instance.h"
 #include "shell/open_scan.h"
 #include "shell/window_set.h"
@@ -18,6 +19,7 @@ int main(int argc, char **argv) {
         return 0;
     }
 
+    platform::keepLargeImageBuffersInHeap();
     // On a Wayland session the windows go through XWayland so that the marks
     // and the frameless main window can be placed.
     platform::chooseQtPlatform();

@@ -6,6 +6,7 @@
 #include "image/projection_handles.h"
 #include "image/resize.h"
 #include "image/ui/layered_view.h"
+#include "platform/system/large_image_heap.h"
 
 #include "bench_scene.h"
 
@@ -38,6 +39,13 @@ void BM_ReshapeWarpAndSmooth(benchmark::State &state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
+void BM_ReshapeWarpOnly(benchmark::State &state) {
+    for (auto _ : state) {
+        Raster out = WarpToQuad(screenshot(), kQuad);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_ReshapeWarpOnly)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
 BENCHMARK(BM_ReshapeWarpAndSmooth)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
 
 // The image window's display at its fitted size on a 1920 x 1080 screen.
@@ -56,28 +64,36 @@ struct Display {
             view.setLayerImage(layer, handle);
             view.setLayerPosition(layer, {230 + 200 * (layer - 2), 190});
         }
-        view.show();
-        view.repaint();
+        QImage first(view.size(), QImage::Format_ARGB32_Premultiplied);
+        view.render(&first); // the scaled layers are made once, as at the first paint
     }
     Raster projection = ImageWindowModel::rewarp(screenshot(), kQuad, {});
     LayeredView view;
 };
 
+// One paint of the whole display into an image of its size: what the
+// window's repaint costs on the GUI thread.
+void paint(LayeredView &view, QImage &target) {
+    view.render(&target);
+}
+
 void BM_ReshapeRepaint(benchmark::State &state) {
     Display display;
+    QImage target(display.view.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         display.view.setLayerImage(kProjectionLayer, display.projection);
-        display.view.repaint();
+        paint(display.view, target);
     }
 }
 BENCHMARK(BM_ReshapeRepaint)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
 
 void BM_DragRepaint(benchmark::State &state) {
     Display display;
+    QImage target(display.view.size(), QImage::Format_ARGB32_Premultiplied);
     int step = 0;
     for (auto _ : state) {
         display.view.setLayerPosition(kProjectionLayer, {230 + (step++ % 40), 190});
-        display.view.repaint();
+        paint(display.view, target);
     }
 }
 BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", kMin);
@@ -86,6 +102,8 @@ BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMillisecond)->ComputeStatistics("min
 } // namespace r57::image::bench
 
 int main(int argc, char **argv) {
+    // As the program does at start.
+    r57::platform::keepLargeImageBuffersInHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
