@@ -22,6 +22,7 @@ cleanup() {
     wait "${pids[i]}" 2>/dev/null || true
   done
   [[ -n ${xvfb_pid:-} ]] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+  [[ -n ${cups_socket:-} ]] && "$cups" stop "$work/cups" R57XVFB
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,6 +37,17 @@ command -v xsetroot >/dev/null && xsetroot -solid '#6f8296' || true
 
 mkdir -p "$work/data" "$work/runtime" && chmod 700 "$work/runtime"
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime BOARDLINK_TRACE=0
+mkdir -p "$work/documents"
+export XDG_DOCUMENTS_DIR=$work/documents
+
+# A private print queue that writes PDF files, when CUPS can start here.
+cups=$(dirname "$0")/../output/cups_queue.sh
+cups_socket=$("$cups" start "$work/cups" R57XVFB 2>"$work/cups.log" || true)
+if [[ -n $cups_socket ]]; then
+  export CUPS_SERVER=$cups_socket
+else
+  echo "printing left out: $(tail -n1 "$work/cups.log")"
+fi
 
 # A scan from the simulated board (white marks, as the program starts with)
 # and a projector picture of distinct colours.
@@ -132,4 +144,56 @@ grown=$(pixel "$(scale_x $probe_x)" "$(scale_y $probe_y)")
 echo "reshape re-warped ($grown)"
 [[ -n $shots ]] &&
   convert "$work/root2.png" -crop "$g" +repage "$shots/image-window-handles.png"
+
+window_of() { # name -> WxH+X+Y once viewable
+  local w=""
+  for _ in $(seq 100); do
+    w=$(geometry "$1" || true)
+    [[ -n $w ]] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# The buttons sit in the row below the menu bar: save at 0, print at 76.
+button_y=$((found - 45 + 3 + 18))
+
+# Save: the dialog proposes a generated name in the documents folder, and
+# Enter writes the composed image there as JPEG.
+xdotool mousemove $((wx + 18)) "$button_y" click 1
+dialog=$(window_of "Save As") || fail "no save dialog"
+sleep 0.5
+if [[ -n $shots ]]; then
+  import -window root "$work/root.png"
+  convert "$work/root.png" -crop "$dialog" +repage "$shots/save-dialog.png"
+fi
+xdotool key Return
+saved=""
+for _ in $(seq 100); do
+  saved=$(find "$work/documents" -name '*_01.JPG' | head -n1)
+  [[ -n $saved ]] && break
+  sleep 0.1
+done
+[[ -n $saved ]] || fail "nothing saved in the documents folder"
+identify "$saved" | grep -q 'JPEG 2400x1800' || fail "saved file is not the 2400 x 1800 JPEG: $(identify "$saved")"
+echo "saved $(basename "$saved")"
+
+# Print, when a queue is there: the print dialog, then a landscape page.
+if [[ -n $cups_socket ]]; then
+  xdotool mousemove $((wx + 76 + 18)) "$button_y" click 1
+  dialog=$(window_of Print) || fail "no print dialog"
+  sleep 0.5
+  if [[ -n $shots ]]; then
+    import -window root "$work/root.png"
+    convert "$work/root.png" -crop "$dialog" +repage "$shots/print-dialog.png"
+  fi
+  xdotool key Return
+  printed=""
+  for _ in $(seq 300); do
+    printed=$(find "$work/cups/out" -name '*.pdf' | head -n1)
+    [[ -n $printed ]] && break
+    sleep 0.1
+  done
+  [[ -n $printed ]] || fail "the print queue produced no PDF"
+  echo "printed $(basename "$printed")"
+fi
 exit 0
