@@ -30,7 +30,7 @@ std::optional<std::string> TerminalUi::askPassword(const std::function<void()> &
         return std::nullopt;
     }
     for (;;) {
-        const auto line = readLine(m_texts.LabelPasswordinput + ": ");
+        auto line = readLine(m_texts.LabelPasswordinput + ": ");
         if (!line || line->empty() || m_interrupt.requested()) {
             return std::nullopt;
         }
