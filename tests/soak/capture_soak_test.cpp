@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -75,18 +76,27 @@ struct Operation {
 // Weights: clean the most, the slow ones rarer (a LAN image takes the
 // library's 2 s at least, a silent board the 2.6 s presence check, a stall
 // 30 s of workflow time).
-const std::vector<std::pair<Fault, int>> LanFaults{
-    {Fault::Clean, 20},        {Fault::Refused, 10}, {Fault::Busy, 10},
-    {Fault::Password, 10},     {Fault::Failed, 10},  {Fault::StreamCut, 6},
-    {Fault::NoConnectBack, 5}, {Fault::Silent, 2},   {Fault::Cancel, 8}};
-const std::vector<std::pair<Fault, int>> UsbFaults{
-    {Fault::Clean, 35},   {Fault::UsbFailure, 10},   {Fault::UsbError, 10},
-    {Fault::UsbStall, 1}, {Fault::DriveVanishes, 6}, {Fault::Cancel, 8}};
+constexpr std::array<std::pair<Fault, int>, 9> LanFaults{{{Fault::Clean, 20},
+                                                          {Fault::Refused, 10},
+                                                          {Fault::Busy, 10},
+                                                          {Fault::Password, 10},
+                                                          {Fault::Failed, 10},
+                                                          {Fault::StreamCut, 6},
+                                                          {Fault::NoConnectBack, 5},
+                                                          {Fault::Silent, 2},
+                                                          {Fault::Cancel, 8}}};
+constexpr std::array<std::pair<Fault, int>, 6> UsbFaults{{{Fault::Clean, 35},
+                                                          {Fault::UsbFailure, 10},
+                                                          {Fault::UsbError, 10},
+                                                          {Fault::UsbStall, 1},
+                                                          {Fault::DriveVanishes, 6},
+                                                          {Fault::Cancel, 8}}};
 
-Fault drawFault(std::mt19937 &random, const std::vector<std::pair<Fault, int>> &faults) {
-    std::vector<int> weights;
-    for (const auto &f : faults) {
-        weights.push_back(f.second);
+template <std::size_t N>
+Fault drawFault(std::mt19937 &random, const std::array<std::pair<Fault, int>, N> &faults) {
+    std::array<int, N> weights{};
+    for (std::size_t i = 0; i < N; ++i) {
+        weights[i] = faults[i].second;
     }
     std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
     return faults[pick(random)].first;
@@ -243,7 +253,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
         } else {
             op.usb = std::bernoulli_distribution(0.6)(random);
             op.feed = std::bernoulli_distribution(0.4)(random);
-            op.fault = drawFault(random, op.usb ? UsbFaults : LanFaults);
+            op.fault = op.usb ? drawFault(random, UsbFaults) : drawFault(random, LanFaults);
         }
         const std::string what = describe(i, op);
 
