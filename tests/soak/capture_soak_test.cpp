@@ -183,6 +183,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
     const unsigned seed = static_cast<unsigned>(envInt("R57_SOAK_SEED", 20261212));
     ::setenv("BOARDLINK_TRACE", "0", 1); // before any library call
     const int speed = envInt("R57_SOAK_SPEED", 4);
+    const bool verbose = envInt("R57_SOAK_VERBOSE", 0) != 0; // one line per operation
     std::printf("soak: %d operations, seed %u, workflow time x%d\n", Operations, seed, speed);
     std::mt19937 random(seed);
     const auto started = std::chrono::steady_clock::now();
@@ -348,6 +349,9 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
                 ++cleanCaptures;
                 handOverOk = handOverOk && outcome.end == CaptureEnd::Composed && loaded;
             }
+        }
+        if (verbose) {
+            std::printf("soak: %s ended (%s)\n", what.c_str(), ui.lastMessage.c_str());
         }
         Tally &kind = tally[std::string(op.usb ? "usb " : "lan ") +
                             (op.feed ? "feed " : "capture ") + faultName(op.fault)];
