@@ -1,0 +1,403 @@
+// Hundreds of captures and feeds in a row through the workflows, against
+// boardsim over loopback and a drive folder, with a fault drawn for each:
+// afterwards nothing may be left behind. Real threads, sockets and files;
+// the workflows' waits run faster by R57_SOAK_SPEED (default 4, 1 is the
+// system clock). R57_SOAK_SEED chooses the draw.
+#include "capture/boardlink_channel.h"
+#include "capture/capture_workflow.h"
+#include "capture/feed_workflow.h"
+#include "capture/headless_main_window.h"
+#include "capture/usb_board_channel.h"
+#include "image/read_image_file.h"
+#include "process_figures.h"
+#include "soak_boards.h"
+#include "soak_ports.h"
+#include "usb/board_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+
+namespace r57::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using capture::CaptureEnd;
+using capture::FeedEnd;
+
+constexpr int Operations = 300;
+constexpr int LocalPort = 61141;
+constexpr long RssGrowthLimitKb = 10 * 1024;
+
+enum class Fault {
+    Clean,
+    Refused,       // the board refuses the capture command
+    Busy,          // the board reports busy
+    Password,      // the board is locked; the user answers, errs or gives up
+    Failed,        // the board fails halfway through the scan
+    StreamCut,     // the image stream ends halfway
+    NoConnectBack, // the image never comes
+    Silent,        // the board stops answering
+    Cancel,        // the user cancels at a random poll
+    UsbFailure,    // result status 2
+    UsbError,      // result status 3 with an error code
+    UsbStall,      // progress stops: the 30-second stall
+    DriveVanishes, // the board's drive goes away at a random moment of the scan
+};
+
+const char *faultName(Fault fault) {
+    static const std::map<Fault, const char *> names{{Fault::Clean, "clean"},
+                                                     {Fault::Refused, "refused"},
+                                                     {Fault::Busy, "busy"},
+                                                     {Fault::Password, "password"},
+                                                     {Fault::Failed, "failed"},
+                                                     {Fault::StreamCut, "stream-cut"},
+                                                     {Fault::NoConnectBack, "no-connect-back"},
+                                                     {Fault::Silent, "silent"},
+                                                     {Fault::Cancel, "cancel"},
+                                                     {Fault::UsbFailure, "usb-status2"},
+                                                     {Fault::UsbError, "usb-status3"},
+                                                     {Fault::UsbStall, "usb-stall"},
+                                                     {Fault::DriveVanishes, "drive-vanishes"}};
+    return names.at(fault);
+}
+
+struct Operation {
+    bool usb = false;
+    bool feed = false;
+    Fault fault = Fault::Clean;
+};
+
+// Weights: clean the most, the slow ones rarer (a LAN image takes the
+// library's 2 s at least, a silent board the 2.6 s presence check, a stall
+// 30 s of workflow time).
+constexpr std::array<std::pair<Fault, int>, 9> LanFaults{{{Fault::Clean, 20},
+                                                          {Fault::Refused, 10},
+                                                          {Fault::Busy, 10},
+                                                          {Fault::Password, 10},
+                                                          {Fault::Failed, 10},
+                                                          {Fault::StreamCut, 6},
+                                                          {Fault::NoConnectBack, 5},
+                                                          {Fault::Silent, 2},
+                                                          {Fault::Cancel, 8}}};
+constexpr std::array<std::pair<Fault, int>, 6> UsbFaults{{{Fault::Clean, 35},
+                                                          {Fault::UsbFailure, 10},
+                                                          {Fault::UsbError, 10},
+                                                          {Fault::UsbStall, 1},
+                                                          {Fault::DriveVanishes, 6},
+                                                          {Fault::Cancel, 8}}};
+
+template <std::size_t N>
+Fault drawFault(std::mt19937 &random, const std::array<std::pair<Fault, int>, N> &faults) {
+    std::array<int, N> weights{};
+    for (std::size_t i = 0; i < N; ++i) {
+        weights[i] = faults[i].second;
+    }
+    std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+    return faults[pick(random)].first;
+}
+
+// How each fault may end; a capture or feed that ends otherwise is a finding.
+std::set<CaptureEnd> allowedCaptureEnds(Fault fault) {
+    switch (fault) {
+    case Fault::Clean:
+        return {CaptureEnd::Composed};
+    case Fault::Refused:
+    case Fault::Failed:
+    case Fault::UsbError:
+        return {CaptureEnd::Refused};
+    case Fault::Busy:
+    case Fault::UsbFailure: // the board's status 2 reads as busy
+        return {CaptureEnd::Busy};
+    case Fault::Password:
+        return {CaptureEnd::Composed, CaptureEnd::PasswordCancelled};
+    case Fault::StreamCut:
+        // The board closes early as if done: the library cannot tell, the
+        // image does not load.
+        return {CaptureEnd::OpenFailed, CaptureEnd::NoImage};
+    case Fault::NoConnectBack:
+        return {CaptureEnd::NoImage};
+    case Fault::Silent:
+        return {CaptureEnd::NoBoard, CaptureEnd::BoardLost, CaptureEnd::Refused,
+                CaptureEnd::NoImage};
+    case Fault::Cancel:
+        // The board may finish before the press; a USB board answers the
+        // cancel command with its result.
+        return {CaptureEnd::Cancelled, CaptureEnd::Composed, CaptureEnd::Refused};
+    case Fault::UsbStall:
+        return {CaptureEnd::Stalled};
+    case Fault::DriveVanishes:
+        // Late in the scan a missing drive may be the board writing its
+        // image: the capture waits for it and may stall first.
+        return {CaptureEnd::BoardLost, CaptureEnd::Stalled};
+    }
+    return {};
+}
+
+std::set<FeedEnd> allowedFeedEnds(const Operation &op) {
+    if (op.usb) {
+        // The feed only writes its command; the board's faults are its scans'.
+        return {FeedEnd::Done};
+    }
+    switch (op.fault) {
+    case Fault::Busy:
+        return {FeedEnd::Busy};
+    case Fault::Password:
+        return {FeedEnd::Done, FeedEnd::PasswordCancelled};
+    case Fault::Silent:
+        return {FeedEnd::NoBoard, FeedEnd::BoardLost, FeedEnd::Busy};
+    case Fault::Cancel:
+        return {FeedEnd::Cancelled, FeedEnd::Done};
+    case Fault::Failed:
+        // The board still reports the failure of an earlier capture.
+        return {FeedEnd::Done, FeedEnd::Failed};
+    default:
+        return {FeedEnd::Done};
+    }
+}
+
+class FixedScreen final : public ports::ScreenSource {
+public:
+    bool CaptureProjectorDisplay(image::Raster &screenshot) override {
+        screenshot = image::Raster(64, 48);
+        return true;
+    }
+};
+
+int envInt(const char *name, int fallback) {
+    const char *text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
+}
+
+std::string describe(int index, const Operation &op) {
+    return "operation " + std::to_string(index) + ": " + (op.usb ? "USB " : "LAN ") +
+           (op.feed ? "feed" : "capture") + ", " + faultName(op.fault);
+}
+
+TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
+    const unsigned seed = static_cast<unsigned>(envInt("R57_SOAK_SEED", 20261212));
+    ::setenv("BOARDLINK_TRACE", "0", 1); // before any library call
+    const int speed = envInt("R57_SOAK_SPEED", 4);
+    const bool verbose = envInt("R57_SOAK_VERBOSE", 0) != 0; // one line per operation
+    std::printf("soak: %d operations, seed %u, workflow time x%d\n", Operations, seed, speed);
+    std::mt19937 random(seed);
+    const auto started = std::chrono::steady_clock::now();
+
+    TempFolder work;
+    const fs::path dataFolder = work.path() / "data";
+    fs::create_directories(dataFolder);
+
+    // One LAN board per fault; the cancel board scans and feeds long enough
+    // to be cancelled.
+    std::map<Fault, LanBoard> lan;
+    const std::vector<std::pair<Fault, std::vector<std::string>>> lanSetups{
+        {Fault::Clean, {}},
+        {Fault::Refused, {"--capture-ack", "21"}},
+        {Fault::Busy, {"--busy"}},
+        {Fault::Password, {"--password", "42"}},
+        {Fault::Failed, {"--fail-capture"}},
+        {Fault::StreamCut, {"--abort-stream"}},
+        {Fault::NoConnectBack, {"--no-connect-back"}},
+        {Fault::Silent, {}},
+        {Fault::Cancel, {"--capture-time", "1.5", "--feed-time", "1.5"}}};
+    int host = 41;
+    for (const auto &[fault, options] : lanSetups) {
+        auto &board =
+            lan.try_emplace(fault, "127.0.0." + std::to_string(host++), options, work.path())
+                .first->second;
+        if (fault != Fault::Silent) {
+            ASSERT_TRUE(board.start()) << board.log();
+        }
+    }
+    UsbBoard usbBoard(work.path() / "drive", work.path());
+    std::optional<Fault> usbRunning;
+
+    config::IniSettings texts;
+    SoakUi ui;
+    std::unique_ptr<ports::Clock> clock;
+    if (speed <= 1) {
+        clock = std::make_unique<ports::SystemClock>();
+    } else {
+        clock = std::make_unique<ScaledClock>(speed);
+    }
+    capture::HeadlessMainWindow window;
+    capture::BoardlinkChannel lanChannel;
+    capture::WorkingValues values;
+    platform::DriveRoots drives = platform::systemDriveRoots();
+    drives.simulatedDrives = usbBoard.declaration();
+    usb::UsbChannel usbChannel({ui, *clock, values.ModelText, drives});
+    capture::UsbBoardChannelAdapter usbAdapter(usbChannel);
+    const capture::WorkflowPorts ports{ui,         *clock, window, lanChannel,
+                                       usbAdapter, texts,  values, dataFolder};
+    FixedScreen screen;
+
+    int imagesChecked = 0;
+    int composed = 0;
+    int cleanCaptures = 0;
+    bool handOverOk = true;
+    struct Tally {
+        int count = 0;
+        double seconds = 0;
+    };
+    std::map<std::string, Tally> tally;
+    ProcessFigures baseline;
+
+    for (int i = 0; i < Operations; ++i) {
+        Operation op;
+        if (i == 0) {
+            op = {false, false, Fault::Clean}; // the baseline capture
+        } else {
+            op.usb = std::bernoulli_distribution(0.6)(random);
+            op.feed = std::bernoulli_distribution(0.4)(random);
+            op.fault = op.usb ? drawFault(random, UsbFaults) : drawFault(random, LanFaults);
+        }
+        const std::string what = describe(i, op);
+
+        std::deque<std::string> passwords;
+        if (op.fault == Fault::Password) {
+            const int answer = std::uniform_int_distribution<int>(0, 3)(random);
+            passwords = answer == 0   ? std::deque<std::string>{}
+                        : answer == 1 ? std::deque<std::string>{"7", "42"}
+                                      : std::deque<std::string>{"42"};
+        }
+        const int cancelAt =
+            op.fault == Fault::Cancel ? std::uniform_int_distribution<int>(1, 12)(random) : -1;
+        ui.script(passwords, cancelAt);
+        if (op.fault == Fault::DriveVanishes) {
+            // Unplugged at a random progress report of the scan.
+            const int at = std::uniform_int_distribution<int>(1, 8)(random);
+            ui.onProgress = [&usbBoard, at, reports = 0]() mutable {
+                if (++reports == at) {
+                    usbBoard.vanish();
+                }
+            };
+        }
+
+        capture::CaptureRequest request;
+        request.BoardPort = LocalPort;
+        request.screenshot = &screen;
+        if (op.usb) {
+            request.ConnectMode = capture::ConnectUsb;
+            // The board's folder must be fresh after a vanishing drive.
+            const bool vanished = usbRunning == Fault::DriveVanishes;
+            if (usbRunning != op.fault || vanished) {
+                std::string fault;
+                std::vector<std::string> extra;
+                switch (op.fault) {
+                case Fault::UsbFailure:
+                    fault = "status2";
+                    break;
+                case Fault::UsbError:
+                    fault = "status3:3";
+                    break;
+                case Fault::UsbStall:
+                    fault = "stall";
+                    break;
+                case Fault::Cancel:
+                case Fault::DriveVanishes:
+                    extra = {"--capture-time", "1.5"};
+                    break;
+                default:
+                    break;
+                }
+                ASSERT_TRUE(usbBoard.start(fault, extra)) << what << usbBoard.log();
+                usbRunning = op.fault;
+            }
+        } else {
+            request.ConnectMode = capture::ConnectNetwork;
+            LanBoard &board = lan.at(op.fault);
+            request.BoardAddress = board.address();
+            if (op.fault == Fault::Silent) {
+                // Silent from the start or partway through; a fresh process each time.
+                const int after = std::bernoulli_distribution(0.5)(random) ? 0 : 3;
+                ASSERT_TRUE(board.start({"--silent-after", std::to_string(after)})) << what;
+            }
+        }
+
+        bool loaded = false;
+        request.output.OpenCapturedImage = [&](const std::string &folder, image::Raster &) {
+            image::Raster board;
+            const image::ReadResult read =
+                image::readImageFile(fs::path(folder) / usb::BoardImageName, board);
+            loaded = read.status == image::ReadStatus::Ok && board.width() == ScanWidth &&
+                     board.height() == ScanHeight;
+            return loaded ? 0 : -4;
+        };
+
+        const auto opStarted = std::chrono::steady_clock::now();
+        if (op.feed) {
+            values.LastBoardCommandTime = 0; // the user waited between presses
+            const capture::FeedOutcome outcome = capture::FeedWorkflow(ports).run(request);
+            EXPECT_TRUE(allowedFeedEnds(op).count(outcome.end) == 1)
+                << what << " ended " << static_cast<int>(outcome.end) << " (" << ui.lastMessage
+                << ")";
+        } else {
+            const capture::CaptureOutcome outcome = capture::CaptureWorkflow(ports).run(request);
+            EXPECT_TRUE(allowedCaptureEnds(op.fault).count(outcome.end) == 1)
+                << what << " ended " << static_cast<int>(outcome.end) << " (" << ui.lastMessage
+                << ")";
+            if (outcome.end == CaptureEnd::Composed) {
+                ++composed;
+                imagesChecked += loaded ? 1 : 0;
+            }
+            if (op.fault == Fault::Clean) {
+                ++cleanCaptures;
+                handOverOk = handOverOk && outcome.end == CaptureEnd::Composed && loaded;
+            }
+        }
+        if (verbose) {
+            std::printf("soak: %s ended (%s)\n", what.c_str(), ui.lastMessage.c_str());
+        }
+        Tally &kind = tally[std::string(op.usb ? "usb " : "lan ") +
+                            (op.feed ? "feed " : "capture ") + faultName(op.fault)];
+        ++kind.count;
+        kind.seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - opStarted).count();
+        // Every way out gives the main window back with nothing left running.
+        EXPECT_TRUE(window.buttonsAttached) << what;
+        EXPECT_TRUE(window.timer4Running) << what;
+        EXPECT_FALSE(values.AutoPlayBlocked) << what;
+        EXPECT_FALSE(ui.progressOpen || ui.dialogMisuse) << what;
+        if (i == 0) {
+            ASSERT_TRUE(handOverOk) << "the first, clean capture failed\n"
+                                    << lan.at(Fault::Clean).log();
+            baseline = takeProcessFigures();
+        }
+    }
+
+    const ProcessFigures after = takeProcessFigures();
+    const bool portFree = tcpPortBindsAtOnce(LocalPort);
+    const int leftFiles = entriesIn(dataFolder);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    for (const auto &[what, kind] : tally) {
+        std::printf("soak:   %4d x %-28s %6.1f s\n", kind.count, what.c_str(), kind.seconds);
+    }
+    std::printf("soak: descriptors %d -> %d, threads %d -> %d, resident memory %ld kB -> %ld kB "
+                "(%+ld kB)\n",
+                baseline.descriptors, after.descriptors, baseline.threads, after.threads,
+                baseline.residentKb, after.residentKb, after.residentKb - baseline.residentKb);
+    std::printf("soak: port %d binds at once: %s; files left in the data folder: %d\n", LocalPort,
+                portFree ? "yes" : "no", leftFiles);
+    std::printf("soak: clean captures %d, all complete: %s; composed %d, images checked %d\n",
+                cleanCaptures, handOverOk ? "yes" : "no", composed, imagesChecked);
+    std::printf("soak: %.1f s for %d operations (seed %u)\n", seconds, Operations, seed);
+    std::fflush(stdout);
+
+    EXPECT_EQ(after.descriptors, baseline.descriptors);
+    EXPECT_EQ(after.threads, baseline.threads);
+    EXPECT_TRUE(portFree);
+    EXPECT_EQ(leftFiles, 0);
+    EXPECT_TRUE(handOverOk);
+    EXPECT_EQ(imagesChecked, composed);
+    EXPECT_LT(after.residentKb - baseline.residentKb, RssGrowthLimitKb);
+}
+
+} // namespace
+} // namespace r57::testing
