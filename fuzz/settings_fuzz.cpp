@@ -128,8 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         return nullptr;
     };
-    const std::vector<Line> old = splitLines(before);
-    const std::vector<Line> now = splitLines(after);
+    // A byte-order mark stays at the very start, ahead of any header the
+    // rewrite inserts; the lines are compared after it.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    const bool bomBefore = std::string_view(before).starts_with(bom);
+    FUZZ_CHECK(std::string_view(after).starts_with(bom) == bomBefore);
+    const std::size_t skip = bomBefore ? bom.size() : 0;
+    const std::vector<Line> old = splitLines(std::string_view(before).substr(skip));
+    const std::vector<Line> now = splitLines(std::string_view(after).substr(skip));
     std::size_t i = 0, j = 0, changes = 0;
     while (j < now.size()) {
         const bool sameBreak =
