@@ -54,6 +54,20 @@ public:
 
     ports::ProgressView &view() { return m_view; }
     void show() { m_ui.updateProgress(m_view); }
+    // Shows a poll's percentage. A rise also renews the title, and from
+    // `cancelLimit` on Cancel stays off.
+    template <class Title>
+    void showPoll(Percentage &percent, int offered, TimePoint now, int cancelLimit,
+                  const Title &title) {
+        if (percent.offer(offered, now)) {
+            m_view.title = title(percent.value());
+            if (percent.value() >= cancelLimit) {
+                m_view.cancelEnabled = false;
+            }
+        }
+        m_view.percent = percent.value();
+        show();
+    }
 
 private:
     ports::Ui &m_ui;
@@ -92,14 +106,8 @@ ProgressOutcome pollLan(WorkflowPorts &ports, ProgressDialog &dialog) {
         if (status.failed()) {
             return closeWith(ProgressEnded, ProgressEnd::BoardFailed);
         }
-        if (percent.offer(status.progress, ports.clock.now())) {
-            dialog.view().title = captureProgressTitle(ports.texts, percent.value());
-            if (percent.value() >= TransferPercent) {
-                dialog.view().cancelEnabled = false;
-            }
-        }
-        dialog.view().percent = percent.value();
-        dialog.show();
+        dialog.showPoll(percent, status.progress, ports.clock.now(), TransferPercent,
+                        [&](int value) { return captureProgressTitle(ports.texts, value); });
         if (status.state == 0) {
             return closeWith(ProgressDone, ProgressEnd::BoardDone);
         }
@@ -138,14 +146,9 @@ ProgressOutcome pollUsb(WorkflowPorts &ports, ProgressDialog &dialog) {
         const int answer = ports.usb.ReadBoardResponse();
         ports.ui.processPendingEvents();
         if (answer == usb::ResponseProgress) {
-            if (percent.offer(ports.usb.GetBoardProgress(), ports.clock.now())) {
-                dialog.view().title = captureProgressTitle(ports.texts, percent.value());
-                if (percent.value() >= TransferPercent) {
-                    dialog.view().cancelEnabled = false;
-                }
-            }
-            dialog.view().percent = percent.value();
-            dialog.show();
+            dialog.showPoll(percent, ports.usb.GetBoardProgress(), ports.clock.now(),
+                            TransferPercent,
+                            [&](int value) { return captureProgressTitle(ports.texts, value); });
         } else if (answer == usb::ResponseResult) {
             return closeWith(ProgressDone, ProgressEnd::BoardDone);
         }
@@ -204,14 +207,8 @@ ProgressOutcome runFeedProgress(WorkflowPorts &ports) {
         if (status.failed()) {
             return closeWith(ProgressEnded, ProgressEnd::BoardFailed);
         }
-        if (percent.offer(byClock, ports.clock.now())) {
-            dialog.view().title = ports.texts.MsgStatusFeed;
-            if (percent.value() >= FeedCancelPercent) {
-                dialog.view().cancelEnabled = false;
-            }
-        }
-        dialog.view().percent = percent.value();
-        dialog.show();
+        dialog.showPoll(percent, byClock, ports.clock.now(), FeedCancelPercent,
+                        [&](int) { return ports.texts.MsgStatusFeed; });
         if (status.state == 0) {
             return closeWith(ProgressDone, ProgressEnd::BoardDone);
         }
