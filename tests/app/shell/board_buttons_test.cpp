@@ -2,6 +2,7 @@
 // it, with a scripted board on virtual time in place of the board library
 // and a painted screen in place of the projector's.
 #include "qt_app.h"
+#include "when_shown.h"
 #include "workflow_fakes.h"
 
 #include "image/projection_handles.h"
@@ -23,20 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using r57::image::Raster;
-
-// Runs `action` at the first turn of the event loop that finds `widget` shown.
-void whenShown(QWidget &widget, std::function<void()> action) {
-    auto *timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, &widget, action = std::move(action)] {
-        if (widget.isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action();
-        }
-    });
-    timer->start();
-}
 
 // The projector as the board sees it: 1024 x 768 with red marks.
 r57::boardsim::ScanSpec projectorScan() {

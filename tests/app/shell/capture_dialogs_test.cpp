@@ -2,6 +2,7 @@
 // themselves and under the real workflows with a scripted board on virtual
 // time, on the offscreen platform.
 #include "qt_app.h"
+#include "when_shown.h"
 #include "workflow_fakes.h"
 
 #include "capture/password_entry.h"
@@ -22,21 +23,6 @@ using r57::capture::CaptureEnd;
 using r57::capture::QtUi;
 using r57::ports::ProgressKind;
 using r57::ports::ProgressView;
-
-// Runs `action` at the first turn of the event loop that finds `widget`
-// shown (a modal dialog's own loop or the workflow's waits), once.
-void whenShown(QWidget &widget, std::function<void()> action) {
-    auto *timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, &widget, action = std::move(action)] {
-        if (widget.isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action();
-        }
-    });
-    timer->start();
-}
 
 // The workflow fixture with the Qt dialogs in place of the scripted user.
 class CaptureDialogs : public r57::testing::WorkflowTest {
