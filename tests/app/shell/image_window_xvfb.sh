@@ -157,43 +157,41 @@ window_of() { # name -> WxH+X+Y once viewable
 # The buttons sit in the row below the menu bar: save at 0, print at 76.
 button_y=$((found - 45 + 3 + 18))
 
+# press_into_dialog X NAME SHOT: clicks the button at X, waits for the
+# dialog NAME, keeps its picture as SHOT and answers it with Enter.
+press_into_dialog() {
+  local dialog
+  xdotool mousemove $((wx + $1 + 18)) "$button_y" click 1
+  dialog=$(window_of "$2") || fail "no $2 dialog"
+  sleep 0.5
+  if [[ -n $shots ]]; then
+    import -window root "$work/root.png"
+    convert "$work/root.png" -crop "$dialog" +repage "$shots/$3"
+  fi
+  xdotool key Return
+}
+# first_file DIR PATTERN TRIES: the first file matching, once one is there.
+first_file() {
+  local file=""
+  for _ in $(seq "$3"); do
+    file=$(find "$1" -name "$2" | head -n1)
+    [[ -n $file ]] && { echo "$file"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 # Save: the dialog proposes a generated name in the documents folder, and
 # Enter writes the composed image there as JPEG.
-xdotool mousemove $((wx + 18)) "$button_y" click 1
-dialog=$(window_of "Save As") || fail "no save dialog"
-sleep 0.5
-if [[ -n $shots ]]; then
-  import -window root "$work/root.png"
-  convert "$work/root.png" -crop "$dialog" +repage "$shots/save-dialog.png"
-fi
-xdotool key Return
-saved=""
-for _ in $(seq 100); do
-  saved=$(find "$work/documents" -name '*_01.JPG' | head -n1)
-  [[ -n $saved ]] && break
-  sleep 0.1
-done
-[[ -n $saved ]] || fail "nothing saved in the documents folder"
+press_into_dialog 0 "Save As" save-dialog.png
+saved=$(first_file "$work/documents" '*_01.JPG' 100) || fail "nothing saved in the documents folder"
 identify "$saved" | grep -q 'JPEG 2400x1800' || fail "saved file is not the 2400 x 1800 JPEG: $(identify "$saved")"
 echo "saved $(basename "$saved")"
 
 # Print, when a queue is there: the print dialog, then a landscape page.
 if [[ -n $cups_socket ]]; then
-  xdotool mousemove $((wx + 76 + 18)) "$button_y" click 1
-  dialog=$(window_of Print) || fail "no print dialog"
-  sleep 0.5
-  if [[ -n $shots ]]; then
-    import -window root "$work/root.png"
-    convert "$work/root.png" -crop "$dialog" +repage "$shots/print-dialog.png"
-  fi
-  xdotool key Return
-  printed=""
-  for _ in $(seq 300); do
-    printed=$(find "$work/cups/out" -name '*.pdf' | head -n1)
-    [[ -n $printed ]] && break
-    sleep 0.1
-  done
-  [[ -n $printed ]] || fail "the print queue produced no PDF"
+  press_into_dialog 76 Print print-dialog.png
+  printed=$(first_file "$work/cups/out" '*.pdf' 300) || fail "the print queue produced no PDF"
   echo "printed $(basename "$printed")"
 fi
 exit 0
