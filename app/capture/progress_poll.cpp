@@ -54,6 +54,14 @@ public:
 
     ports::ProgressView &view() { return m_view; }
     void show() { m_ui.updateProgress(m_view); }
+    // True once Cancel was pressed; the button then goes off for the rest.
+    bool cancelTaken() {
+        if (!m_ui.takeCancelRequest())
+            return false;
+        m_view.cancelEnabled = false;
+        show();
+        return true;
+    }
     // Shows a poll's percentage. A rise also renews the title, and from
     // `cancelLimit` on Cancel stays off.
     template <class Title>
@@ -81,15 +89,9 @@ ProgressOutcome closeWith(int result, ProgressEnd end) {
 ProgressOutcome pollLan(WorkflowPorts &ports, ProgressDialog &dialog) {
     const WorkingValues &v = ports.values;
     Percentage percent(ports.clock.now());
-    bool cancelPending = false;
     for (;;) {
         waitWithEvents(ports, PollInterval);
-        if (!cancelPending && ports.ui.takeCancelRequest()) {
-            cancelPending = true;
-            dialog.view().cancelEnabled = false;
-            dialog.show();
-        }
-        if (cancelPending) {
+        if (dialog.cancelTaken()) {
             return closeWith(ProgressEnded, ProgressEnd::Cancelled);
         }
         if (ports.lan.GetBoardExistance(v.BoardAddress) != 0) {
@@ -181,15 +183,9 @@ ProgressOutcome runFeedProgress(WorkflowPorts &ports) {
     ProgressDialog dialog(ports.ui, ports::ProgressKind::Feed,
                           {ports.texts.MsgStatusFeed, 0, true});
     Percentage percent(ports.clock.now());
-    bool cancelPending = false;
     for (;;) {
         waitWithEvents(ports, PollInterval);
-        if (!cancelPending && ports.ui.takeCancelRequest()) {
-            cancelPending = true;
-            dialog.view().cancelEnabled = false;
-            dialog.show();
-        }
-        if (cancelPending) {
+        if (dialog.cancelTaken()) {
             ports.lan.MakeBoardCancel(v.BoardAddress, v.BoardPort, v.BoardPassword);
             return closeWith(ProgressEnded, ProgressEnd::Cancelled);
         }
