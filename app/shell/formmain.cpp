@@ -342,8 +342,19 @@ void TFormMain::SpBtHelpClick() {
     if (!folder.empty()) {
         QDir::setCurrent(QString::fromStdString(folder.string()));
     }
-    if (const auto help = platform::helpFilePath()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help->string())));
+    const auto help = platform::helpFileFor(folder);
+    if (!help) {
+        // Without a word the button would look broken.
+        const std::filesystem::path installed =
+            (folder / platform::installedDataFolder() / "help" / "index.html").lexically_normal();
+        showMessage("The user guide was not found. It is installed with the program as " +
+                    installed.string() + "; reinstall the program to get it back.");
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help->string())))) {
+        showMessage("The user guide could not be opened: the desktop has no program set for web "
+                    "pages (xdg-open). Open " +
+                    help->string() + " in a web browser.");
     }
 }
 

@@ -22,8 +22,23 @@ std::optional<std::filesystem::path> findHelpFile(const std::filesystem::path &f
     return std::nullopt;
 }
 
+std::filesystem::path installedDataFolder() {
+    return R57_DATA_FROM_BINDIR;
+}
+
+std::optional<std::filesystem::path> helpFileFor(const std::filesystem::path &programFolder) {
+    if (programFolder.empty()) {
+        return std::nullopt;
+    }
+    if (auto beside = findHelpFile(programFolder)) {
+        return beside;
+    }
+    // Shown to the user and handed to the desktop: no "bin/.." in it.
+    return findHelpFile((programFolder / installedDataFolder()).lexically_normal());
+}
+
 std::optional<std::filesystem::path> helpFilePath() {
-    return findHelpFile(programFolder());
+    return helpFileFor(programFolder());
 }
 
 } // namespace r57::platform

@@ -213,6 +213,17 @@ TEST_F(Windows, DetachedButtonsDoNothingUntilAttachedAgain) {
     EXPECT_NE(p.main.values().MarksShown, marksBefore);
 }
 
+TEST_F(Windows, WithoutAUserGuideTheHelpButtonSaysWhereItBelongs) {
+    // The test program's folder has no guide beside it nor under a prefix.
+    Program p(ini());
+    p.start();
+    p.main.EnableMainButtons(false); // help stays live
+    p.main.SpBtHelp->click();
+    ASSERT_EQ(p.messages.size(), 1U);
+    EXPECT_NE(p.messages[0].find("user guide was not found"), std::string::npos);
+    EXPECT_NE(p.messages[0].find("share/r57software/help/index.html"), std::string::npos);
+}
+
 TEST_F(Windows, SettingsSurviveTheCloseButtonAndNothingElse) {
     {
         Program p(ini());

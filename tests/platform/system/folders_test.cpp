@@ -92,5 +92,23 @@ TEST(HelpFile, FoundBesideTheProgramInOrder) {
     EXPECT_EQ(findHelpFile(temp.path()), temp.path() / "R57Software.html");
 }
 
+TEST(HelpFile, InstalledUnderThePrefixUnlessOneIsBesideTheProgram) {
+    TempFolder temp;
+    const std::filesystem::path bin = temp.path() / "bin";
+    std::filesystem::create_directory(bin);
+    EXPECT_FALSE(helpFileFor(bin).has_value());
+    EXPECT_FALSE(helpFileFor("").has_value());
+
+    const std::filesystem::path data = (bin / installedDataFolder()).lexically_normal();
+    std::filesystem::create_directories(data / "help");
+    writeBytes(data / "help" / "index.html", "<html></html>");
+    // A path without "bin/..", as the desktop and a message show it.
+    EXPECT_EQ(helpFileFor(bin), data / "help" / "index.html");
+    EXPECT_EQ(helpFileFor(bin)->string().find(".."), std::string::npos);
+
+    writeBytes(bin / "R57Software.html", "<html></html>");
+    EXPECT_EQ(helpFileFor(bin), bin / "R57Software.html");
+}
+
 } // namespace
 } // namespace r57::platform
