@@ -44,7 +44,11 @@ export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime BOARDLINK_TRACE=0
 "$boardsim" --address 127.0.0.2 >"$work/sim.log" 2>&1 &
 pids+=($!)
 
-"$program" >"$work/app.log" 2>&1 &
+# A stand-in for xdg-open notes what the help button hands to the desktop.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+PATH=$work/bin:$PATH "$program" >"$work/app.log" 2>&1 &
 app=$!
 pids+=($app)
 
@@ -90,6 +94,15 @@ timeout 20 "$program" >"$work/second.log" 2>&1 || status=$?
 kill -0 "$app" 2>/dev/null || fail "first instance gone"
 (($(windows | grep -c '210x82+') == 1)) || fail "second instance showed a window"
 echo "second instance ended with 0"
+
+# The help button (16 x 16 at 157, 3) opens the guide the build put beside
+# the program.
+xdotool mousemove $((1006 + 157 + 8)) $((40 + 3 + 8)) click 1
+for _ in $(seq 100); do [[ -s $work/opened ]] && break; sleep 0.1; done
+guide="file://$(cd "$(dirname "$program")" && pwd -P)/help/index.html"
+[[ $(cat "$work/opened" 2>/dev/null) == "$guide" ]] ||
+  fail "help button opened '$(cat "$work/opened" 2>/dev/null)', not $guide"
+echo "help button opened the guide"
 
 if [[ -n $shots ]]; then
   mkdir -p "$shots"
