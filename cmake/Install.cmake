@@ -24,10 +24,7 @@ endforeach()
 install(TARGETS ${r57_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The library: libboardlink.so.N (SONAME) and its development files.
-install(TARGETS boardlink
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
-install(TARGETS boardlink
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_ONLY)
+install(TARGETS boardlink LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/boardlink/include/boardlink.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # Relative to ${prefix} where the folders are, so that the file can move.
