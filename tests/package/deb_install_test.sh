@@ -41,7 +41,9 @@ for program in r57software r57cli boardsim; do
 done
 /usr/bin/r57cli --help >/dev/null || fail "installed r57cli --help"
 /usr/bin/boardsim --help >/dev/null || fail "installed boardsim --help"
-ldd /usr/bin/r57cli | grep -q "libboardlink.so.[0-9]* => /usr/lib/" ||
+libraries=$(ldd /usr/bin/r57cli)
+# /lib is /usr/lib on a merged-/usr system; the loader's cache may name either.
+[[ $libraries =~ libboardlink\.so\.[0-9]+\ =\>\ (/usr)?/lib/ ]] ||
   fail "r57cli does not load the installed libboardlink"
 for page in r57cli boardsim; do
   file=$(man -w "$page") || { fail "man does not find $page"; continue; }
@@ -65,11 +67,12 @@ app=$!
 pids+=("$app")
 shown=0
 for _ in $(seq 300); do
-  xwininfo -root -tree 2>/dev/null | grep -q '"DARO R-57 Software".*210x82+1006+40' && { shown=1; break; }
+  [[ $(xwininfo -root -tree 2>/dev/null) == *'"DARO R-57 Software"'*'210x82+1006+40'* ]] &&
+    { shown=1; break; }
   sleep 0.1
 done
 if ((shown)); then
-  grep -q "/usr/lib/.*/libboardlink.so" "/proc/$app/maps" || fail "r57software did not load libboardlink"
+  grep -Eq " (/usr)?/lib/.*/libboardlink\.so" "/proc/$app/maps" || fail "r57software did not load libboardlink"
   # The help button: 16 x 16 at (157, 3) in the main window.
   xdotool mousemove $((1006 + 157 + 8)) $((40 + 3 + 8)) click 1
   for _ in $(seq 100); do [[ -s $work/opened ]] && break; sleep 0.1; done
@@ -84,8 +87,8 @@ wait "$app" 2>/dev/null || true
 
 DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq r57software >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; exit 1; }
-dpkg-query -W -f='${Status}' r57software 2>/dev/null | grep -q installed &&
-  fail "r57software still known to dpkg"
+status=$(dpkg-query -W -f='${Status}' r57software 2>/dev/null || true)
+[[ -z $status || $status == *not-installed ]] || fail "dpkg still has r57software: $status"
 # Every file of the package is gone; a folder may stay only when another
 # package owns it too.
 while read -r path; do

@@ -38,7 +38,8 @@ soname=$(readelf -d "$root/$libdir/libboardlink.so" | sed -n 's/.*Library soname
 [[ -L $root/$libdir/$soname && -f $root/$libdir/$soname ]] || fail "$soname link missing"
 # Installed programs carry no path into the build tree.
 for program in r57software r57cli boardsim; do
-  if readelf -d "$root/bin/$program" | grep -E 'R(UN)?PATH' | grep -q "$build"; then
+  dynamic=$(readelf -d "$root/bin/$program")
+  if grep -E 'R(UN)?PATH' <<<"$dynamic" | grep -qF "$build"; then
     fail "$program keeps a path into the build tree"
   fi
 done
