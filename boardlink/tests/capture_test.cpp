@@ -244,7 +244,7 @@ TEST(Capture, NoBoardMeansMinusOneAndNothingElse) {
 
 // The listener on the command connection's own port works whichever side
 // closed that connection first, and a second capture can follow at once.
-class CaptureOnOnePort : public testing::TestWithParam<bool> {};
+class CaptureOnOnePort : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CaptureOnOnePort, WorksAfterEitherCloseOrderAndAgain) {
     const Bytes image = payload(20000);
@@ -266,7 +266,7 @@ TEST_P(CaptureOnOnePort, WorksAfterEitherCloseOrderAndAgain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothCloseOrders, CaptureOnOnePort, testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(BothCloseOrders, CaptureOnOnePort, ::testing::Values(true, false),
                          [](const auto &param) {
                              return param.param ? "BoardClosesFirst" : "PcClosesFirst";
                          });

@@ -365,7 +365,7 @@ TEST(LocalPort, TakenPortIsTracedAndTheExchangeStillCompletes) {
 
 // Polls every 500 ms from one local port to one board must go on working
 // whichever side closes first (a TIME_WAIT entry on the PC would stop them).
-class SamePortPolls : public testing::TestWithParam<bool> {};
+class SamePortPolls : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SamePortPolls, KeepWorkingAndLeaveThePortClear) {
     const bool boardClosesFirst = GetParam();
@@ -396,7 +396,7 @@ TEST_P(SamePortPolls, KeepWorkingAndLeaveThePortClear) {
     EXPECT_TRUE(portIsClear(port)) << "a closed command connection still holds its port";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothCloseOrders, SamePortPolls, testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(BothCloseOrders, SamePortPolls, ::testing::Values(true, false),
                          [](const auto &param) {
                              return param.param ? "BoardClosesFirst" : "PcClosesFirst";
                          });

@@ -5,6 +5,7 @@
 #include "capture/capture_workflow.h"
 #include "capture/feed_workflow.h"
 #include "capture/headless_main_window.h"
+#include "temp_folder.h"
 #include "usb/board_protocol.h"
 
 #include <gtest/gtest.h>
@@ -272,19 +273,6 @@ public:
     }
     bool give = true;
     int captures = 0;
-};
-
-// A temporary folder, removed with its contents.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    const std::filesystem::path &path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
 };
 
 class WorkflowTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "scan_image.h"
 
 #include "image_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -55,7 +56,7 @@ CliRun runCli(const std::vector<std::string> &args, const std::filesystem::path 
 class CliImage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_dir = new test::TempDir;
+        s_dir = new r57::testing::TempFolder;
         boardsim::ScanSpec spec; // 2400 x 1800, monitor 1024 x 768, red marks
         spec.seed = 3;
         const auto png = boardsim::generateScanPng(spec);
@@ -77,11 +78,11 @@ protected:
     }
     static std::filesystem::path at(const char *name) { return s_dir->path() / name; }
 
-    static test::TempDir *s_dir;
+    static r57::testing::TempFolder *s_dir;
     static std::array<boardsim::PointF, 4> s_monitor;
 };
 
-test::TempDir *CliImage::s_dir = nullptr;
+r57::testing::TempFolder *CliImage::s_dir = nullptr;
 std::array<boardsim::PointF, 4> CliImage::s_monitor{};
 
 TEST_F(CliImage, DetectFindsTheMonitorOnPngAndJpegScans) {

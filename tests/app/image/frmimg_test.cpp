@@ -8,6 +8,7 @@
 #include "image/ui/frmimg.h"
 #include "image/ui/layered_view.h"
 #include "image_files.h"
+#include "temp_folder.h"
 #include "test_raster_helpers.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ namespace {
 // Marks of a 1024 x 768 projector screen on a 2400 x 1800 scan.
 constexpr int kLeft = 300, kTop = 250, kRight = 2100, kBottom = 1600;
 
-std::filesystem::path writeScan(const test::TempDir &dir, bool withTopRightMark) {
+std::filesystem::path writeScan(const r57::testing::TempFolder &dir, bool withTopRightMark) {
     Raster board = test::makePaper(2400, 1800);
     test::drawMarks(board, kLeft, kTop, kRight, kBottom, 48, 7, 1, 30);
     if (!withTopRightMark) {
@@ -87,7 +88,7 @@ protected:
         ASSERT_FALSE(m_window->rewarpRunning());
     }
 
-    test::TempDir m_dir;
+    r57::testing::TempFolder m_dir;
     config::IniSettings m_settings;
     std::unique_ptr<TfrmImg> m_window;
     std::vector<std::string> m_questions;

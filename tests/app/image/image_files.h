@@ -26,17 +26,4 @@ std::vector<std::uint8_t> encodeJpeg(int width, int height, int components,
 
 void writeBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes);
 
-// A fresh folder under the system's temporary folder, removed on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::filesystem::path &path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 } // namespace r57::image::test

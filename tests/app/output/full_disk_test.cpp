@@ -54,7 +54,7 @@ int saveOntoFullDisk(const std::filesystem::path &folder) {
 }
 
 TEST(FullDisk, FailedSavesKeepEarlierFilesAndLeaveNoTemporaryFile) {
-    test::TempFolder folder;
+    r57::testing::TempFolder folder;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -15,7 +15,7 @@
 namespace r57::output {
 namespace {
 
-using test::TempFolder;
+using r57::testing::TempFolder;
 
 std::optional<std::string> inflate(const std::string &compressed) {
     z_stream z{};
@@ -207,7 +207,7 @@ TEST(PdfWriter, PageIsA4LandscapeAndHoldsThePixels) {
     ASSERT_EQ(pixels->size(), source.byteSize());
     EXPECT_TRUE(
         std::equal(pixels->begin(), pixels->end(), reinterpret_cast<const char *>(source.data())));
-    EXPECT_EQ(folder.names(), std::set<std::string>{"page.pdf"});
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"page.pdf"});
 }
 
 TEST(PdfWriter, ProgressReportsEveryRow) {
@@ -237,7 +237,7 @@ TEST(PdfWriter, CancelWritesNothingAndKeepsTheEarlierFile) {
         EXPECT_EQ(WritePdfFile(fresh, image::Raster(20, 10), callbacks), kWriteOk);
         EXPECT_EQ(WritePdfFile(earlier, image::Raster(20, 10), callbacks), kWriteOk);
         EXPECT_FALSE(errorShown);
-        EXPECT_EQ(folder.names(), std::set<std::string>{"earlier.pdf"});
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"earlier.pdf"});
         EXPECT_TRUE(test::holds(earlier, "earlier contents"));
     }
 }
@@ -268,7 +268,7 @@ TEST(PdfWriter, FailedWriteKeepsTheEarlierFile) {
         EXPECT_EQ(WritePdfFile(file, source, callbacks), kWriteFailed);
     }
     EXPECT_EQ(messages, std::vector<std::string>{"ERROR: error_no=1016, detail_no=27\n"});
-    EXPECT_EQ(folder.names(), std::set<std::string>{"board.pdf"});
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"board.pdf"});
     EXPECT_TRUE(test::holds(file, "earlier contents"));
 }
 

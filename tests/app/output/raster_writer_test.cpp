@@ -15,7 +15,7 @@
 namespace r57::output {
 namespace {
 
-using test::TempFolder;
+using r57::testing::TempFolder;
 
 struct MemorySink final : ByteSink {
     std::vector<unsigned char> bytes;
@@ -185,7 +185,7 @@ TEST(RasterWriter, FailedWriteKeepsTheEarlierFile) {
             ASSERT_TRUE(limit.active());
             EXPECT_EQ(WriteRasterFile(file, test::noise(600, 400, 5), type), kWriteFailed);
         }
-        EXPECT_EQ(folder.names(), std::set<std::string>{"R-57_240131_01.JPG"});
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"R-57_240131_01.JPG"});
         EXPECT_TRUE(test::holds(file, "earlier contents"));
     }
 }
@@ -199,7 +199,7 @@ TEST(RasterWriter, SuccessfulWriteReplacesTheEarlierFile) {
                                            std::filesystem::perms::group_read);
     const image::Raster source = test::noise(40, 30, 9);
     ASSERT_EQ(WriteRasterFile(file, source, FileTypeCode::Png), kWriteOk);
-    EXPECT_EQ(folder.names(), std::set<std::string>{"board.png"});
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"board.png"});
     const auto info = test::decodePng(test::readBytes(file));
     ASSERT_TRUE(info);
     EXPECT_EQ(test::compare(info->pixels, source).largest, 0);
@@ -224,7 +224,7 @@ TEST(RasterWriter, LongNamesAndLinksAreWrittenWhereTheyPoint) {
     const auto info = test::decodePng(test::readBytes(real));
     ASSERT_TRUE(info);
     EXPECT_EQ(test::compare(info->pixels, source).largest, 0);
-    EXPECT_EQ(folder.names(), (std::set<std::string>{longName, "link.png", "real"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"link.png", longName, "real"}));
 }
 
 } // namespace
