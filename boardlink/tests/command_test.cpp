@@ -2,6 +2,7 @@
 
 #include "boardlink.h"
 #include "fakeboard.h"
+#include "listening_port.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -344,19 +345,12 @@ TEST(LocalPort, ZeroLetsTheSystemPick) {
 
 TEST(LocalPort, TakenPortIsTracedAndTheExchangeStillCompletes) {
     ScriptedBoard fake(reply({8, 0, 0x01, 10}));
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
-    ASSERT_EQ(::listen(holder, 1), 0);
-    socklen_t length = sizeof local;
-    ::getsockname(holder, reinterpret_cast<sockaddr *>(&local), &length);
-    const int taken = ntohs(local.sin_port);
+    const r57::testing::ListeningPort holder;
+    const int taken = holder.port();
 
     TraceCapture trace;
     Status s;
     ASSERT_EQ(status(fake.board.address(), taken, s), 0);
-    ::close(holder);
     EXPECT_EQ(trace.text().rfind("bind error.\nsend _res:15\n", 0), 0u) << trace.text();
     EXPECT_NE(fake.peerPort.load(), taken);
     EXPECT_EQ(s.state, 1);

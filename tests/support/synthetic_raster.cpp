@@ -51,7 +51,8 @@ image::Rgb markColour(int colourClass) {
 
 void drawMark(image::Raster &r, int left, int top, int size, int ring, int colourClass) {
     const image::Rgb fill = markColour(colourClass);
-    const image::Rgb outline = colourClass == 4 ? image::Rgb{255, 255, 255} : image::Rgb{30, 30, 30};
+    const image::Rgb outline =
+        colourClass == 4 ? image::Rgb{255, 255, 255} : image::Rgb{30, 30, 30};
     const double c = size / 2.0;
     const double outer = size / 2.0;
     const double inner = outer - ring;
@@ -69,7 +70,7 @@ void drawMark(image::Raster &r, int left, int top, int size, int ring, int colou
 }
 
 void drawMarks(image::Raster &r, int left, int top, int right, int bottom, int size, int ring,
-                      int colourClass, int inset) {
+               int colourClass, int inset) {
     drawMark(r, left, top + inset, size, ring, colourClass);
     drawMark(r, right - size, top + inset, size, ring, colourClass);
     drawMark(r, right - size, bottom - size - inset, size, ring, colourClass);

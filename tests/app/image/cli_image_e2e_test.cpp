@@ -4,6 +4,7 @@
 #include "scan_image.h"
 
 #include "image_files.h"
+#include "reference_jpeg.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +63,9 @@ protected:
         const auto png = boardsim::generateScanPng(spec);
         test::writeBytes(s_dir->path() / "GBImage.png", png);
         const boardsim::ScanImage scan = boardsim::generateScan(spec);
-        test::writeBytes(s_dir->path() / "scan.jpg",
-                         test::encodeJpeg(scan.width, scan.height, 3, scan.rgb, 92));
+        test::writeBytes(
+            s_dir->path() / "scan.jpg",
+            r57::testing::referenceJpeg(scan.width, scan.height, 3, scan.rgb, {.quality = 92}));
         s_monitor = boardsim::scanLayout(spec).monitorCorners;
         std::vector<std::uint8_t> shot;
         for (int y = 0; y < 768; ++y)

@@ -3,8 +3,8 @@
 #include "image/compose_layers.h"
 #include "image/image_window_model.h"
 #include "image_files.h"
+#include "synthetic_raster.h"
 #include "temp_folder.h"
-#include "test_raster_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ Raster solid(int w, int h, Rgb c) {
 
 TEST(ImageWindowModel, OpensDetectsComposesAndMerges) {
     r57::testing::TempFolder dir;
-    Raster board = test::makePaper(1200, 900);
-    test::drawMarks(board, 100, 75, 1100, 775, 27, 4, 1, 15);
+    Raster board = r57::testing::makePaper(1200, 900);
+    r57::testing::drawMarks(board, 100, 75, 1100, 775, 27, 4, 1, 15);
     for (int x = 500; x < 700; ++x)
         board.setPixel(x, 400, {10, 10, 10}); // a stroke inside the projection
     ImageWindowModel model;
@@ -67,7 +67,7 @@ TEST(ImageWindowModel, AFailedLoadKeepsTheShownImage) {
 TEST(ImageWindowModel, WideBoardSqueezesItsStripsAndRestoresThemExactly) {
     r57::testing::TempFolder dir;
     // Strip mode: 100 header rows, 1728 body rows, 50 footer rows.
-    Raster whole = test::makePattern(400, 100 + 1728 + 50);
+    Raster whole = r57::testing::makePattern(400, 100 + 1728 + 50);
     ImageWindowModel model;
     model.setWideBoard(true);
     ASSERT_EQ(model.load(writeBoard(dir, whole), {true, 0, 50}), kLoadOk);

@@ -2,6 +2,7 @@
 #include "image/strip_split.h"
 
 #include "image_files.h"
+#include "reference_jpeg.h"
 #include "temp_folder.h"
 
 #include <png.h>
@@ -13,7 +14,6 @@
 namespace r57::image {
 namespace {
 
-using test::encodeJpeg;
 using test::encodePng;
 using test::PngSpec;
 
@@ -129,7 +129,7 @@ TEST(LoadBoardImage, JpegGreyColourAndCmyk) {
             px.insert(px.end(), v, v + c.components);
         }
         const auto path = dir.path() / "scan.jpg";
-        test::writeBytes(path, encodeJpeg(16, 16, c.components, px));
+        test::writeBytes(path, r57::testing::referenceJpeg(16, 16, c.components, px));
         BoardImage b;
         ASSERT_EQ(load(path, b), kLoadOk) << c.components;
         const Rgb got = b.body.pixel(8, 8);
@@ -144,7 +144,8 @@ TEST(LoadBoardImage, FormatFollowsContentNotName) {
     const auto png =
         encodePng({3, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, {}});
     test::writeBytes(dir.path() / "GBImage.jpg", png);
-    test::writeBytes(dir.path() / "scan.png", encodeJpeg(8, 8, 3, gradient(8, 8, 3)));
+    test::writeBytes(dir.path() / "scan.png",
+                     r57::testing::referenceJpeg(8, 8, 3, gradient(8, 8, 3)));
     BoardImage b;
     EXPECT_EQ(load(dir.path() / "GBImage.jpg", b), kLoadOk);
     EXPECT_EQ(b.body.pixel(2, 0), (Rgb{7, 8, 9}));
@@ -181,7 +182,7 @@ TEST(LoadBoardImage, MissingEmptyAndForeignFiles) {
 TEST(LoadBoardImage, TruncatedAndCorruptFilesAreRefused) {
     r57::testing::TempFolder dir;
     const auto png = encodePng({12, 9, PNG_COLOR_TYPE_RGB, 8, true, gradient(12, 9, 3), {}, {}});
-    const auto jpeg = encodeJpeg(24, 16, 3, gradient(24, 16, 3));
+    const auto jpeg = r57::testing::referenceJpeg(24, 16, 3, gradient(24, 16, 3));
     const auto path = dir.path() / "scan";
     for (const auto *file : {&png, &jpeg}) {
         for (std::size_t n = 0; n < file->size(); ++n) {
@@ -226,7 +227,7 @@ TEST(LoadBoardImage, HugeDeclaredSizeIsRefusedFromTheHeader) {
         png.push_back(static_cast<std::uint8_t>(crc >> s));
     test::writeBytes(dir.path() / "huge.png", png);
     // A JPEG whose frame header is patched to 60000 x 60000.
-    auto jpeg = encodeJpeg(8, 8, 3, gradient(8, 8, 3));
+    auto jpeg = r57::testing::referenceJpeg(8, 8, 3, gradient(8, 8, 3));
     for (std::size_t i = 0; i + 8 < jpeg.size(); ++i)
         if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
             jpeg[i + 5] = jpeg[i + 7] = 0xea;

@@ -2,6 +2,7 @@
 
 #include "decoders.h"
 #include "failure_injection.h"
+#include "synthetic_raster.h"
 #include "temp_folder.h"
 
 #include <cstdio>
@@ -191,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PdfPlacementCases,
 TEST(PdfWriter, PageIsA4LandscapeAndHoldsThePixels) {
     TempFolder folder;
     const auto file = folder.path() / "page.pdf";
-    const image::Raster source = test::testPattern(64, 40);
+    const image::Raster source = r57::testing::gradientPattern(64, 40);
     ASSERT_EQ(WritePdfFile(file, source), kWriteOk);
     const ParsedPdf pdf = parsePdf(file);
     EXPECT_EQ(pdf.mediaBox.substr(0, 8), "0 0 841.");
@@ -261,7 +262,7 @@ TEST(PdfWriter, FailedWriteKeepsTheEarlierFile) {
     std::vector<std::string> messages;
     PdfCallbacks callbacks;
     callbacks.error = [&](const std::string &message) { messages.push_back(message); };
-    const image::Raster source = test::noise(300, 200, 11);
+    const image::Raster source = r57::testing::noise(300, 200, 11);
     {
         test::FileSizeLimit limit(16 * 1024);
         ASSERT_TRUE(limit.active());
