@@ -4,6 +4,7 @@
 
 #include "output/jpeg_encoder.h"
 #include "output/png_encoder.h"
+#include "reference_jpeg.h"
 
 #include <vector>
 
@@ -40,32 +41,9 @@ struct MemorySink final : r57::output::ByteSink {
 // libjpeg-turbo's ordinary path: RGB scanlines in, its own colour
 // conversion and 4:1:1 downsampling, quality 75, integer DCT, into memory.
 std::size_t plainJpeg(const Raster &image, MemorySink &sink) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(image.width());
-    cinfo.image_height = static_cast<JDIMENSION>(image.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 75, TRUE);
-    cinfo.comp_info[0].h_samp_factor = 4;
-    cinfo.comp_info[0].v_samp_factor = 1;
-    cinfo.dct_method = JDCT_ISLOW;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.row(static_cast<int>(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    sink.write(buffer, size);
-    std::free(buffer);
-    return size;
+    const auto bytes = r57::testing::referenceJpeg(image, {.quality = 75, .fourToOne = true});
+    sink.write(bytes.data(), bytes.size());
+    return bytes.size();
 }
 
 void pngToVector(png_structp png, png_bytep data, png_size_t size) {

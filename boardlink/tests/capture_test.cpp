@@ -2,6 +2,7 @@
 
 #include "boardlink.h"
 #include "fakeboard.h"
+#include "listening_port.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -244,7 +245,7 @@ TEST(Capture, NoBoardMeansMinusOneAndNothingElse) {
 
 // The listener on the command connection's own port works whichever side
 // closed that connection first, and a second capture can follow at once.
-class CaptureOnOnePort : public testing::TestWithParam<bool> {};
+class CaptureOnOnePort : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CaptureOnOnePort, WorksAfterEitherCloseOrderAndAgain) {
     const Bytes image = payload(20000);
@@ -266,7 +267,7 @@ TEST_P(CaptureOnOnePort, WorksAfterEitherCloseOrderAndAgain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothCloseOrders, CaptureOnOnePort, testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(BothCloseOrders, CaptureOnOnePort, ::testing::Values(true, false),
                          [](const auto &param) {
                              return param.param ? "BoardClosesFirst" : "PcClosesFirst";
                          });
@@ -421,14 +422,8 @@ TEST(Abort, RacingTheStartOfTheCapture) {
 // When the caller's port was taken the reception listens where the system
 // put the command connection; the caller's port still reaches it.
 TEST(Abort, ByTheRequestedPortWhenTheSystemPickedAnother) {
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
-    ASSERT_EQ(::listen(holder, 1), 0);
-    socklen_t length = sizeof local;
-    ::getsockname(holder, reinterpret_cast<sockaddr *>(&local), &length);
-    const int taken = ntohs(local.sin_port);
+    const r57::testing::ListeningPort holder;
+    const int taken = holder.port();
 
     CaptureBoard silent(Back::Never);
     silent.waitForPcClose = true;
@@ -443,7 +438,6 @@ TEST(Abort, ByTheRequestedPortWhenTheSystemPickedAnother) {
     EXPECT_TRUE(waitUntilListening(silent.pcPort.load()));
     EXPECT_EQ(cmdAbortBoardCaptureReceive(taken), 1);
     captureThread.join();
-    ::close(holder);
     EXPECT_EQ(call.result, -3);
     const std::string text = trace.text();
     EXPECT_NE(text.find("Waiting for connection ...\nreception aborted.\n"), std::string::npos)
@@ -455,14 +449,8 @@ TEST(Abort, NothingRunningAbortsNothing) {
 }
 
 TEST(Reception, PortInUseFailsAtBind) {
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
-    ASSERT_EQ(::listen(holder, 1), 0);
-    socklen_t length = sizeof local;
-    ::getsockname(holder, reinterpret_cast<sockaddr *>(&local), &length);
-    const int taken = ntohs(local.sin_port);
+    const r57::testing::ListeningPort holder;
+    const int taken = holder.port();
     ScratchFolder folder;
     TraceCapture trace;
     char name[32] = "a.png";
@@ -475,7 +463,6 @@ TEST(Reception, PortInUseFailsAtBind) {
     std::string fileName = "b.png";
     EXPECT_EQ(cmdMakeBoardCaptureReceive("127.0.0.1", 0, folder.path(), &fileName, taken), -3);
     EXPECT_TRUE(std::filesystem::exists(folder.path() + "b.png"));
-    ::close(holder);
 }
 
 TEST(StringFamily, CaptureHandsBackTheMadeName) {

@@ -2,6 +2,7 @@
 
 #include "boardlink.h"
 #include "fakeboard.h"
+#include "listening_port.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -344,19 +345,12 @@ TEST(LocalPort, ZeroLetsTheSystemPick) {
 
 TEST(LocalPort, TakenPortIsTracedAndTheExchangeStillCompletes) {
     ScriptedBoard fake(reply({8, 0, 0x01, 10}));
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
-    ASSERT_EQ(::listen(holder, 1), 0);
-    socklen_t length = sizeof local;
-    ::getsockname(holder, reinterpret_cast<sockaddr *>(&local), &length);
-    const int taken = ntohs(local.sin_port);
+    const r57::testing::ListeningPort holder;
+    const int taken = holder.port();
 
     TraceCapture trace;
     Status s;
     ASSERT_EQ(status(fake.board.address(), taken, s), 0);
-    ::close(holder);
     EXPECT_EQ(trace.text().rfind("bind error.\nsend _res:15\n", 0), 0u) << trace.text();
     EXPECT_NE(fake.peerPort.load(), taken);
     EXPECT_EQ(s.state, 1);
@@ -365,7 +359,7 @@ TEST(LocalPort, TakenPortIsTracedAndTheExchangeStillCompletes) {
 
 // Polls every 500 ms from one local port to one board must go on working
 // whichever side closes first (a TIME_WAIT entry on the PC would stop them).
-class SamePortPolls : public testing::TestWithParam<bool> {};
+class SamePortPolls : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SamePortPolls, KeepWorkingAndLeaveThePortClear) {
     const bool boardClosesFirst = GetParam();
@@ -396,7 +390,7 @@ TEST_P(SamePortPolls, KeepWorkingAndLeaveThePortClear) {
     EXPECT_TRUE(portIsClear(port)) << "a closed command connection still holds its port";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothCloseOrders, SamePortPolls, testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(BothCloseOrders, SamePortPolls, ::testing::Values(true, false),
                          [](const auto &param) {
                              return param.param ? "BoardClosesFirst" : "PcClosesFirst";
                          });

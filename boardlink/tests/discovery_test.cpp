@@ -119,7 +119,7 @@ private:
     std::thread m_thread;
 };
 
-class Discovery : public testing::Test {
+class Discovery : public ::testing::Test {
 protected:
     PortLock m_lock{"udp6011"};
 };

@@ -298,22 +298,9 @@ Bytes readFile(const std::string &path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = std::filesystem::temp_directory_path() / "boardlink-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a scratch folder");
-    }
-    m_path = pattern + "/";
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 TraceCapture::TraceCapture() {
     std::fflush(stdout);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
 }
 
 TraceCapture::~TraceCapture() {
@@ -323,7 +310,7 @@ TraceCapture::~TraceCapture() {
 std::string TraceCapture::text() {
     if (!m_done) {
         std::fflush(stdout);
-        m_text = testing::internal::GetCapturedStdout();
+        m_text = ::testing::internal::GetCapturedStdout();
         m_done = true;
     }
     return m_text;

@@ -5,6 +5,8 @@
 // processes (and simulators on lower addresses) never share one. Each
 // connection is handed to the test's handler on the board's own thread.
 
+#include "temp_folder.h"
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -126,14 +128,11 @@ Bytes readFile(const std::string &path);
 // A test's own scratch folder, ending in "/", removed with its content.
 class ScratchFolder {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
     const std::string &path() const { return m_path; }
 
 private:
-    std::string m_path;
+    r57::testing::TempFolder m_folder{"boardlink-test"};
+    std::string m_path = m_folder.path().string() + "/";
 };
 
 // Collects standard output while alive (the library's trace).

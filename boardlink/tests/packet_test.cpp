@@ -16,7 +16,7 @@ struct RequestCase {
     uint8_t passwordByte;
 };
 
-class RequestBytes : public testing::TestWithParam<RequestCase> {};
+class RequestBytes : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(RequestBytes, MagicWordsCodePasswordAndChecksum) {
     const RequestCase c = GetParam();
@@ -41,7 +41,7 @@ TEST_P(RequestBytes, MagicWordsCodePasswordAndChecksum) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, RequestBytes,
-    testing::Values(RequestCase{CommandCode::ModelName, 99, 0x2F, 0},   // takes no password
+    ::testing::Values(RequestCase{CommandCode::ModelName, 99, 0x2F, 0},   // takes no password
                     RequestCase{CommandCode::ShowPassword, 7, 0x29, 0}, // takes no password
                     RequestCase{CommandCode::Status, 0, 0x30, 0},
                     RequestCase{CommandCode::Status, 300, 0x5C, 0x2C},      // low 8 bits only

@@ -2,6 +2,7 @@
 
 #include <blkid/blkid.h>
 
+#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -11,19 +12,6 @@ namespace r57::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 std::optional<std::string> labelFromLinks(const DriveRoots &roots, const std::string &device) {
     const fs::path dir = fs::path(roots.devRoot) / "disk" / "by-label";
@@ -72,10 +60,11 @@ std::string decodeUdevName(const std::string &name) {
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x') {
-            const int high = hexDigit(name[i + 2]);
-            const int low = hexDigit(name[i + 3]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
+            const char *digits = name.data() + i + 2;
+            unsigned value = 0;
+            const auto [end, error] = std::from_chars(digits, digits + 2, value, 16);
+            if (error == std::errc() && end == digits + 2) {
+                out.push_back(static_cast<char>(value));
                 i += 3;
                 continue;
             }

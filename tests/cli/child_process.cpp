@@ -56,11 +56,6 @@ std::optional<int> waitUpTo(pid_t pid, std::chrono::milliseconds limit) {
 
 } // namespace
 
-std::string readFileText(const std::filesystem::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 RunResult runProgram(const std::vector<std::string> &argv, std::chrono::milliseconds limit) {
     TempFolder folder;
     const auto outPath = folder.path() / "out";
@@ -81,8 +76,8 @@ RunResult runProgram(const std::vector<std::string> &argv, std::chrono::millisec
         status = waitUpTo(pid, std::chrono::seconds(10));
     }
     result.exitCode = status.value_or(-1);
-    result.out = readFileText(outPath);
-    result.err = readFileText(errPath);
+    result.out = readBytes(outPath);
+    result.err = readBytes(errPath);
     return result;
 }
 
@@ -126,27 +121,6 @@ bool waitForTcp(const std::string &address, int port, std::chrono::milliseconds 
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
-}
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "r57test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) {
-        m_path = pattern;
-    }
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::vector<std::string> TempFolder::names() const {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(m_path)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace r57::testing

@@ -1,6 +1,8 @@
 #pragma once
 // Running the programs under test as child processes: one to completion
 // with a time limit, or one in the background until the test ends.
+#include "temp_folder.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -41,21 +43,5 @@ private:
 
 // True once a TCP connection to address:port succeeds within limit.
 bool waitForTcp(const std::string &address, int port, std::chrono::milliseconds limit);
-
-// A fresh folder under the temp dir, removed with its contents at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    const std::filesystem::path &path() const { return m_path; }
-    std::vector<std::string> names() const; // file names inside, sorted
-
-private:
-    std::filesystem::path m_path;
-};
-
-std::string readFileText(const std::filesystem::path &file);
 
 } // namespace r57::testing

@@ -14,7 +14,7 @@
 namespace {
 
 using r57::testing::BackgroundProgram;
-using r57::testing::readFileText;
+using r57::testing::readBytes;
 using r57::testing::runProgram;
 using r57::testing::RunResult;
 using r57::testing::TempFolder;
@@ -40,7 +40,7 @@ public:
     ~SimulatedBoard() { stop(); }
     bool ready() const { return m_ready; }
     int stop() { return m_program.stop(); }
-    std::string log() const { return readFileText(m_log); }
+    std::string log() const { return readBytes(m_log); }
 
 private:
     TempFolder m_logs;
@@ -59,7 +59,7 @@ std::string expectedImage(const TempFolder &folder) {
     std::vector<std::string> argv{BOARDSIM_PATH, "--write-scan", file.string()};
     argv.insert(argv.end(), kImageOptions.begin(), kImageOptions.end());
     EXPECT_EQ(runProgram(argv).exitCode, 0);
-    return readFileText(file);
+    return readBytes(file);
 }
 
 // A projector screenshot for the captures, outside the folders the tests list.
@@ -142,8 +142,8 @@ TEST(R57cliBoard, CaptureComposesAndKeepsExactlyTheScanTheBoardSent) {
         cli({"capture", "--connect", "network", "--board", "127.0.0.113", "-o", out.string(),
              "--raw", raw.string(), "--screenshot", screenshotFile(), "--port", "61113", "--json"});
     ASSERT_EQ(run.exitCode, 0) << describe(run) << board.log();
-    EXPECT_EQ(readFileText(raw), expected);
-    const std::string composed = readFileText(out);
+    EXPECT_EQ(readBytes(raw), expected);
+    const std::string composed = readBytes(out);
     ASSERT_GT(composed.size(), 2u);
     EXPECT_EQ(composed.substr(0, 2), "\xFF\xD8") << "a JPEG by the name";
     EXPECT_EQ(lastJson(run)["model"], "R-57");
@@ -235,7 +235,7 @@ TEST_P(R57cliFailingBoard, CaptureEndsCleanlyAndKeepsTheOldFile) {
     EXPECT_EQ(run.exitCode, c.exitCode) << describe(run) << board.log();
     EXPECT_TRUE(hasLine(run.err, c.message)) << describe(run);
     EXPECT_NE(run.err.find(c.detail), std::string::npos) << describe(run);
-    EXPECT_EQ(readFileText(out), "earlier capture");
+    EXPECT_EQ(readBytes(out), "earlier capture");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"capture.png"});
 }
 
@@ -322,7 +322,7 @@ TEST(R57cliBoard, InterruptedCaptureCancelsTheBoardAndWritesNothing) {
     }
     ASSERT_TRUE(scanning) << board.log();
     EXPECT_EQ(capture.stop(SIGINT, std::chrono::seconds(30)), 5)
-        << readFileText(folder.path() / "capture.err");
+        << readBytes(folder.path() / "capture.err");
     EXPECT_EQ(lastJson(cli({"status", "--board", "127.0.0.119", "--json"}))["state"], 0);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"capture.err"});
 }
@@ -349,7 +349,7 @@ public:
         m_program.stop();
     }
     bool ready() const { return fs::is_directory(m_drive / "cmd"); }
-    std::string log() const { return readFileText(m_folder.path() / "boardsim.log"); }
+    std::string log() const { return readBytes(m_folder.path() / "boardsim.log"); }
 
 private:
     TempFolder m_folder;
@@ -370,8 +370,8 @@ TEST(R57cliUsb, CaptureAndFeedThroughTheBoardsDrive) {
     ASSERT_EQ(run.exitCode, 0) << describe(run) << board.log();
     EXPECT_EQ(lastJson(run)["connection"], "usb");
     EXPECT_EQ(lastJson(run)["model"], "R-57") << "the drive's label";
-    EXPECT_EQ(readFileText(raw), expected);
-    EXPECT_EQ(readFileText(out).substr(0, 5), "%PDF-");
+    EXPECT_EQ(readBytes(raw), expected);
+    EXPECT_EQ(readBytes(out).substr(0, 5), "%PDF-");
 
     const RunResult feed = cli({"feed", "--connect", "usb"});
     EXPECT_EQ(feed.exitCode, 0) << describe(feed) << board.log();

@@ -41,7 +41,7 @@ bool LanBoard::start(const std::vector<std::string> &extra) {
 }
 
 std::string LanBoard::log() const {
-    return readFileText(m_log);
+    return readBytes(m_log);
 }
 
 UsbBoard::UsbBoard(fs::path drive, const fs::path &logFolder)
@@ -85,7 +85,7 @@ fs::path UsbBoard::gone() const {
 }
 
 std::string UsbBoard::log() const {
-    return readFileText(m_log);
+    return readBytes(m_log);
 }
 
 } // namespace r57::testing

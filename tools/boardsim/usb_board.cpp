@@ -1,11 +1,10 @@
 #include "usb_board.h"
 
+#include "usb_files.h"
+
 #include "drives/hidden_attribute.h"
-#include "usb/board_protocol.h"
-#include "usb/board_result.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,11 +69,11 @@ UsbBoard::UsbBoard(UsbSettings settings, BoardBehaviour behaviour,
 }
 
 std::string UsbBoard::cmdPath(const char *name) const {
-    return (fs::path(m_settings.dir) / "cmd" / name).string();
+    return (fs::path(m_settings.dir) / UsbCommandFolder / name).string();
 }
 
 std::string UsbBoard::prepare() {
-    const fs::path cmd = fs::path(m_settings.dir) / "cmd";
+    const fs::path cmd = fs::path(m_settings.dir) / UsbCommandFolder;
     std::error_code ec;
     fs::create_directories(cmd, ec);
     if (ec) {
@@ -93,7 +92,7 @@ void UsbBoard::poll(double now) {
     if (m_vanished) {
         return;
     }
-    const std::string cmd = (fs::path(m_settings.dir) / "cmd").string();
+    const std::string cmd = (fs::path(m_settings.dir) / UsbCommandFolder).string();
     std::error_code ec;
     const auto hidden = platform::isFolderHidden(cmd, ec);
     if (!hidden) {
@@ -107,14 +106,14 @@ void UsbBoard::poll(double now) {
     if (!*hidden) {
         return; // the PC's turn
     }
-    const std::string control = cmdPath(usb::CommandFileName);
+    const std::string control = cmdPath(UsbCommandFile);
     if (fs::exists(control, ec)) {
         std::ifstream in(control, std::ios::binary);
         std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         in.close();
         fs::remove(control, ec);
-        if (bytes.size() >= 5 && usb::startsWithBoardMagic(bytes)) {
-            take(bytes[4], now);
+        if (const auto command = readUsbCommand(bytes)) {
+            take(*command, now);
         } else {
             m_log.info("ignored a command file of " + std::to_string(bytes.size()) + " bytes");
         }
@@ -129,26 +128,26 @@ void UsbBoard::take(std::uint8_t command, double now) {
     using Fault = UsbSettings::Fault;
     std::error_code ec;
     switch (command) {
-    case usb::BoardCommandCapture:
-    case usb::BoardCommandFeed: {
-        const bool capture = command == usb::BoardCommandCapture;
+    case UsbCapture:
+    case UsbFeed: {
+        const bool capture = command == UsbCapture;
         m_log.info(capture ? "USB capture" : "USB feed");
         if (m_job != Job::None || m_behaviour.busy || m_settings.fault == Fault::Status2) {
             writeResult(2, 0, false);
             return;
         }
-        fs::remove(cmdPath(usb::ProgressFileName), ec);
-        fs::remove(cmdPath(usb::ResultFileName), ec);
+        fs::remove(cmdPath(UsbProgressFile), ec);
+        fs::remove(cmdPath(UsbResultFile), ec);
         m_job = capture ? Job::Capture : Job::Feed;
         m_jobStart = now;
         m_percent = -1;
         return;
     }
-    case usb::BoardCommandCancel:
+    case UsbCancel:
         m_log.info("USB cancel");
         if (m_job != Job::None) {
             m_job = Job::None;
-            fs::remove(cmdPath(usb::ProgressFileName), ec);
+            fs::remove(cmdPath(UsbProgressFile), ec);
             writeResult(1, 0, false); // cancelled: a status the PC reports without a message
         }
         return;
@@ -194,7 +193,7 @@ void UsbBoard::advance(double now) {
         return;
     }
     // The image goes in under its final name at once, before the result announces it.
-    const fs::path image = fs::path(m_settings.dir) / usb::BoardImageName;
+    const fs::path image = fs::path(m_settings.dir) / UsbImageFile;
     const fs::path partial = fs::path(m_settings.dir) / ".GBImage.png.part";
     std::error_code ec;
     if (!writeBytes(partial, m_image->data(), m_image->size())) {
@@ -206,7 +205,7 @@ void UsbBoard::advance(double now) {
 }
 
 void UsbBoard::vanish() {
-    const fs::path cmd = fs::path(m_settings.dir) / "cmd";
+    const fs::path cmd = fs::path(m_settings.dir) / UsbCommandFolder;
     std::error_code ec;
     if (m_settings.fault == UsbSettings::Fault::VanishRemove) {
         fs::remove_all(cmd, ec);
@@ -220,25 +219,20 @@ void UsbBoard::vanish() {
 
 void UsbBoard::writeProgress(int percent) {
     const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(percent), 0);
-    writeBytes(cmdPath(usb::ProgressFileName), bytes.data(), bytes.size());
+    writeBytes(cmdPath(UsbProgressFile), bytes.data(), bytes.size());
 }
 
 void UsbBoard::writeResult(std::uint8_t status, std::uint8_t errorCode, bool withValues) {
-    usb::TBoardResult result;
-    result.Magic = 0x01234567;
-    result.Status = status;
-    result.ErrorCode = errorCode;
+    UsbResult result;
+    result.status = status;
+    result.errorCode = errorCode;
     if (withValues) {
-        result.Value1 = m_behaviour.info[0];
-        result.Value2 = m_behaviour.info[1];
-        result.Value3 = m_behaviour.info[2];
-        result.Value4 = m_behaviour.info[3];
-        result.ModelVariant =
+        std::copy(m_behaviour.info.begin(), m_behaviour.info.end(), result.values.begin());
+        result.modelVariant =
             m_behaviour.model.size() >= 5 ? static_cast<std::uint8_t>(m_behaviour.model[4]) : 0;
     }
-    std::array<std::uint8_t, usb::BoardResultSize> bytes{};
-    usb::encodeBoardResult(result, bytes);
-    writeBytes(cmdPath(usb::ResultFileName), bytes.data(), bytes.size());
+    const auto bytes = writeUsbResult(result);
+    writeBytes(cmdPath(UsbResultFile), bytes.data(), bytes.size());
 }
 
 } // namespace r57::boardsim

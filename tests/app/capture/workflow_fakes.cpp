@@ -80,27 +80,6 @@ int FakeLan::AbortBoardCapture(int) {
     return m_active.load();
 }
 
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "r57capture.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) {
-        m_path = pattern;
-    }
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-}
-
-namespace {
-
-std::string readText(const fs::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-} // namespace
-
 WorkflowTest::WorkflowTest() {
     values.LastBoardCommandTime = 0;
 }
@@ -128,7 +107,7 @@ capture::CaptureRequest WorkflowTest::request(int connectMode) {
     r.screenshot = &screen;
     r.output.OpenCapturedImage = [this](const std::string &folder, image::Raster &shot) {
         EXPECT_FALSE(shot.empty()) << "the screenshot goes with the image";
-        opened.push_back(readText(fs::path(folder) / usb::BoardImageName));
+        opened.push_back(readBytes(fs::path(folder) / usb::BoardImageName));
         return openResult;
     };
     r.output.setStripMode = [this](bool on) { stripMode = on; };
@@ -144,7 +123,7 @@ capture::FeedOutcome WorkflowTest::feed(int connectMode) {
 }
 
 std::string WorkflowTest::usbImage() const {
-    return readText(drive.path() / usb::BoardImageName);
+    return readBytes(drive.path() / usb::BoardImageName);
 }
 
 std::string WorkflowTest::lanImage() const {

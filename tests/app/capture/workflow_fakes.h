@@ -5,6 +5,8 @@
 #include "capture/capture_workflow.h"
 #include "capture/feed_workflow.h"
 #include "capture/headless_main_window.h"
+#include "fake_clock.h"
+#include "temp_folder.h"
 #include "usb/board_protocol.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +22,6 @@
 #include <vector>
 
 namespace r57::testing {
-
-// Virtual time: sleeps advance it at once (with a little real time so that
-// the capture thread gets to run). Wall seconds follow it.
-class FakeClock final : public ports::Clock {
-public:
-    TimePoint now() const override {
-        return TimePoint(std::chrono::milliseconds(m_ms.load(std::memory_order_acquire)));
-    }
-    void sleepFor(std::chrono::milliseconds duration) override {
-        m_ms.fetch_add(duration.count(), std::memory_order_acq_rel);
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    std::time_t wallSeconds() const override {
-        return 1700000000 + m_ms.load(std::memory_order_acquire) / 1000;
-    }
-    long long ms() const { return m_ms.load(std::memory_order_acquire); }
-
-private:
-    std::atomic<long long> m_ms{0};
-};
 
 // The user: answers password entries from a list ("show" presses the
 // show-password button first), presses Cancel at a given poll, and records
@@ -272,19 +254,6 @@ public:
     }
     bool give = true;
     int captures = 0;
-};
-
-// A temporary folder, removed with its contents.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    const std::filesystem::path &path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
 };
 
 class WorkflowTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "config/ini_file_io.h"
 #include "config/special_folder.h"
 #include "platform/system/folders.h"
+#include "scoped_env.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,8 @@
 #include "scan_image.h"
 
 #include "image_files.h"
+#include "reference_jpeg.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -55,14 +57,15 @@ CliRun runCli(const std::vector<std::string> &args, const std::filesystem::path 
 class CliImage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_dir = new test::TempDir;
+        s_dir = new r57::testing::TempFolder;
         boardsim::ScanSpec spec; // 2400 x 1800, monitor 1024 x 768, red marks
         spec.seed = 3;
         const auto png = boardsim::generateScanPng(spec);
         test::writeBytes(s_dir->path() / "GBImage.png", png);
         const boardsim::ScanImage scan = boardsim::generateScan(spec);
-        test::writeBytes(s_dir->path() / "scan.jpg",
-                         test::encodeJpeg(scan.width, scan.height, 3, scan.rgb, 92));
+        test::writeBytes(
+            s_dir->path() / "scan.jpg",
+            r57::testing::referenceJpeg(scan.width, scan.height, 3, scan.rgb, {.quality = 92}));
         s_monitor = boardsim::scanLayout(spec).monitorCorners;
         std::vector<std::uint8_t> shot;
         for (int y = 0; y < 768; ++y)
@@ -77,11 +80,11 @@ protected:
     }
     static std::filesystem::path at(const char *name) { return s_dir->path() / name; }
 
-    static test::TempDir *s_dir;
+    static r57::testing::TempFolder *s_dir;
     static std::array<boardsim::PointF, 4> s_monitor;
 };
 
-test::TempDir *CliImage::s_dir = nullptr;
+r57::testing::TempFolder *CliImage::s_dir = nullptr;
 std::array<boardsim::PointF, 4> CliImage::s_monitor{};
 
 TEST_F(CliImage, DetectFindsTheMonitorOnPngAndJpegScans) {

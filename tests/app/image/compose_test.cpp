@@ -1,7 +1,7 @@
 #include "image/board_image.h"
 #include "image/cut_rect.h"
 
-#include "test_raster_helpers.h"
+#include "synthetic_raster.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "image/whiten_board_image.h"
 
 #include "detect_reference.h"
-#include "test_raster_helpers.h"
+#include "synthetic_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,9 @@ using detect::MarkCandidate;
 // bottom), drawn as the marker display would for that projected size.
 Raster boardWithMarks(int w, int h, int left, int top, int right, int bottom, int cls, int markSize,
                       int ring) {
-    Raster board = test::makePaper(w, h);
+    Raster board = r57::testing::makePaper(w, h);
     const int inset = static_cast<int>((bottom - top) * 0.022);
-    test::drawMarks(board, left, top, right, bottom, markSize, ring, cls, inset);
+    r57::testing::drawMarks(board, left, top, right, bottom, markSize, ring, cls, inset);
     WhitenBoardImage(board);
     return board;
 }
@@ -52,8 +52,8 @@ TEST(Detect, FindsTheMarksOfEveryColourClass) {
 }
 
 TEST(Detect, FindsMarksOnAFullSizeScanWithHandwriting) {
-    Raster board = test::makePaper(2400, 1800);
-    test::drawMarks(board, 200, 150, 2200, 1550, 53, 8, 0, 30);
+    Raster board = r57::testing::makePaper(2400, 1800);
+    r57::testing::drawMarks(board, 200, 150, 2200, 1550, 53, 8, 0, 30);
     // Handwriting: long strokes, a filled block and a small mark-sized scribble
     // far from any rectangle of four.
     for (int x = 300; x < 2000; ++x)
@@ -62,7 +62,7 @@ TEST(Detect, FindsMarksOnAFullSizeScanWithHandwriting) {
     for (int y = 900; y < 1000; ++y)
         for (int x = 600; x < 900; ++x)
             board.setPixel(x, y, {10, 10, 10});
-    test::drawMark(board, 1200, 1000, 40, 6, 4);
+    r57::testing::drawMark(board, 1200, 1000, 40, 6, 4);
     WhitenBoardImage(board);
     ProjectionCorners c;
     ASSERT_EQ(Detect(board, kMarkDefault, false, c), 0);
@@ -91,12 +91,12 @@ TEST(Detect, SpacingToleranceAndParameterSwitch) {
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        Raster board = test::makePaper(1000, k.height);
+        Raster board = r57::testing::makePaper(1000, k.height);
         const int x0 = 50, y0 = 60;
-        test::drawMark(board, x0, y0, 27, 4, 1);
-        test::drawMark(board, x0 + k.dx, y0, 27, 4, 1);
-        test::drawMark(board, x0 + k.dx, y0 + k.dy + k.shiftRowBR, 27, 4, 1);
-        test::drawMark(board, x0, y0 + k.dy, 27, 4, 1);
+        r57::testing::drawMark(board, x0, y0, 27, 4, 1);
+        r57::testing::drawMark(board, x0 + k.dx, y0, 27, 4, 1);
+        r57::testing::drawMark(board, x0 + k.dx, y0 + k.dy + k.shiftRowBR, 27, 4, 1);
+        r57::testing::drawMark(board, x0, y0 + k.dy, 27, 4, 1);
         WhitenBoardImage(board);
         ProjectionCorners c;
         ASSERT_EQ(Detect(board, kMarkRed, k.wide, c), 0);
@@ -105,10 +105,10 @@ TEST(Detect, SpacingToleranceAndParameterSwitch) {
 }
 
 TEST(Detect, ThreeMarksFindNothing) {
-    Raster board = test::makePaper(1200, 900);
-    test::drawMark(board, 100, 90, 27, 4, 3);
-    test::drawMark(board, 1073, 90, 27, 4, 3);
-    test::drawMark(board, 100, 730, 27, 4, 3);
+    Raster board = r57::testing::makePaper(1200, 900);
+    r57::testing::drawMark(board, 100, 90, 27, 4, 3);
+    r57::testing::drawMark(board, 1073, 90, 27, 4, 3);
+    r57::testing::drawMark(board, 100, 730, 27, 4, 3);
     WhitenBoardImage(board);
     ProjectionCorners c;
     EXPECT_EQ(Detect(board, kMarkBlue, false, c), 0);
@@ -139,11 +139,11 @@ TEST(Detect, SaysWhichMarksWereFound) {
     };
     for (int cls : {kMarkRed, kMarkDefault}) {
         for (const Case &k : cases) {
-            SCOPED_TRACE(testing::Message() << "class " << cls << ", drawn " << k.drawn);
-            Raster board = test::makePaper(1200, 900);
+            SCOPED_TRACE(::testing::Message() << "class " << cls << ", drawn " << k.drawn);
+            Raster board = r57::testing::makePaper(1200, 900);
             for (unsigned i = 0; i < 4; ++i)
                 if (k.drawn & (1u << i))
-                    test::drawMark(board, marks[i].x, marks[i].y, size, 4, cls);
+                    r57::testing::drawMark(board, marks[i].x, marks[i].y, size, 4, cls);
             WhitenBoardImage(board);
             ProjectionCorners plain, c;
             unsigned found = 99;

@@ -8,7 +8,8 @@
 #include "image/ui/frmimg.h"
 #include "image/ui/layered_view.h"
 #include "image_files.h"
-#include "test_raster_helpers.h"
+#include "synthetic_raster.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ namespace {
 // Marks of a 1024 x 768 projector screen on a 2400 x 1800 scan.
 constexpr int kLeft = 300, kTop = 250, kRight = 2100, kBottom = 1600;
 
-std::filesystem::path writeScan(const test::TempDir &dir, bool withTopRightMark) {
-    Raster board = test::makePaper(2400, 1800);
-    test::drawMarks(board, kLeft, kTop, kRight, kBottom, 48, 7, 1, 30);
+std::filesystem::path writeScan(const r57::testing::TempFolder &dir, bool withTopRightMark) {
+    Raster board = r57::testing::makePaper(2400, 1800);
+    r57::testing::drawMarks(board, kLeft, kTop, kRight, kBottom, 48, 7, 1, 30);
     if (!withTopRightMark) {
         for (int y = kTop + 20; y < kTop + 90; ++y)
             for (int x = kRight - 60; x < kRight; ++x)
@@ -65,7 +66,7 @@ protected:
     }
 
     int open(bool withTopRightMark = true) {
-        m_window->setScreenshot(test::makePattern(1024, 768));
+        m_window->setScreenshot(r57::testing::makePattern(1024, 768));
         return m_window->openBoardFile(writeScan(m_dir, withTopRightMark));
     }
 
@@ -87,7 +88,7 @@ protected:
         ASSERT_FALSE(m_window->rewarpRunning());
     }
 
-    test::TempDir m_dir;
+    r57::testing::TempFolder m_dir;
     config::IniSettings m_settings;
     std::unique_ptr<TfrmImg> m_window;
     std::vector<std::string> m_questions;

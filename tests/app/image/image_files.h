@@ -1,6 +1,6 @@
 #pragma once
-// Writers of small PNG and JPEG files for the loading tests, straight
-// through libpng and libjpeg so that every colour type can be produced.
+// Writers of small PNG files for the loading tests, straight through
+// libpng so that every colour type can be produced.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,23 +20,6 @@ struct PngSpec {
 
 std::vector<std::uint8_t> encodePng(const PngSpec &spec);
 
-// components 1 (grey), 3 (RGB) or 4 (CMYK as stored).
-std::vector<std::uint8_t> encodeJpeg(int width, int height, int components,
-                                     const std::vector<std::uint8_t> &pixels, int quality = 95);
-
 void writeBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes);
-
-// A fresh folder under the system's temporary folder, removed on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::filesystem::path &path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 } // namespace r57::image::test

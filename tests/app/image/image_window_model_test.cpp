@@ -3,14 +3,15 @@
 #include "image/compose_layers.h"
 #include "image/image_window_model.h"
 #include "image_files.h"
-#include "test_raster_helpers.h"
+#include "synthetic_raster.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace r57::image {
 namespace {
 
-std::filesystem::path writeBoard(const test::TempDir &dir, const Raster &board,
+std::filesystem::path writeBoard(const r57::testing::TempFolder &dir, const Raster &board,
                                  const char *name = "GBImage.png") {
     test::PngSpec spec;
     spec.width = board.width();
@@ -27,9 +28,9 @@ Raster solid(int w, int h, Rgb c) {
 }
 
 TEST(ImageWindowModel, OpensDetectsComposesAndMerges) {
-    test::TempDir dir;
-    Raster board = test::makePaper(1200, 900);
-    test::drawMarks(board, 100, 75, 1100, 775, 27, 4, 1, 15);
+    r57::testing::TempFolder dir;
+    Raster board = r57::testing::makePaper(1200, 900);
+    r57::testing::drawMarks(board, 100, 75, 1100, 775, 27, 4, 1, 15);
     for (int x = 500; x < 700; ++x)
         board.setPixel(x, 400, {10, 10, 10}); // a stroke inside the projection
     ImageWindowModel model;
@@ -50,7 +51,7 @@ TEST(ImageWindowModel, OpensDetectsComposesAndMerges) {
 }
 
 TEST(ImageWindowModel, AFailedLoadKeepsTheShownImage) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     ImageWindowModel model;
     ASSERT_EQ(model.load(writeBoard(dir, solid(300, 200, {9, 9, 9})), {}), kLoadOk);
     const Raster *before = model.baseImage();
@@ -64,9 +65,9 @@ TEST(ImageWindowModel, AFailedLoadKeepsTheShownImage) {
 }
 
 TEST(ImageWindowModel, WideBoardSqueezesItsStripsAndRestoresThemExactly) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     // Strip mode: 100 header rows, 1728 body rows, 50 footer rows.
-    Raster whole = test::makePattern(400, 100 + 1728 + 50);
+    Raster whole = r57::testing::makePattern(400, 100 + 1728 + 50);
     ImageWindowModel model;
     model.setWideBoard(true);
     ASSERT_EQ(model.load(writeBoard(dir, whole), {true, 0, 50}), kLoadOk);

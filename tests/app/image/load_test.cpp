@@ -2,6 +2,8 @@
 #include "image/strip_split.h"
 
 #include "image_files.h"
+#include "reference_jpeg.h"
+#include "temp_folder.h"
 
 #include <png.h>
 
@@ -12,7 +14,6 @@
 namespace r57::image {
 namespace {
 
-using test::encodeJpeg;
 using test::encodePng;
 using test::PngSpec;
 
@@ -33,7 +34,7 @@ TEST(LoadBoardImage, PngLayoutsBecome24Bit) {
         pal.insert(pal.end(), {c.r, c.g, c.b});
         idx.push_back(static_cast<std::uint8_t>(idx.size()));
     }
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     struct Case {
         const char *name;
         PngSpec spec;
@@ -59,7 +60,7 @@ TEST(LoadBoardImage, PngLayoutsBecome24Bit) {
 }
 
 TEST(LoadBoardImage, GreyAndAlphaPng) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     struct Case {
         const char *name;
         PngSpec spec;
@@ -112,7 +113,7 @@ std::vector<std::uint8_t> gradient(int w, int h, int components) {
 }
 
 TEST(LoadBoardImage, JpegGreyColourAndCmyk) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     struct Case {
         int components;
         Rgb flat;
@@ -128,7 +129,7 @@ TEST(LoadBoardImage, JpegGreyColourAndCmyk) {
             px.insert(px.end(), v, v + c.components);
         }
         const auto path = dir.path() / "scan.jpg";
-        test::writeBytes(path, encodeJpeg(16, 16, c.components, px));
+        test::writeBytes(path, r57::testing::referenceJpeg(16, 16, c.components, px));
         BoardImage b;
         ASSERT_EQ(load(path, b), kLoadOk) << c.components;
         const Rgb got = b.body.pixel(8, 8);
@@ -139,11 +140,12 @@ TEST(LoadBoardImage, JpegGreyColourAndCmyk) {
 }
 
 TEST(LoadBoardImage, FormatFollowsContentNotName) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     const auto png =
         encodePng({3, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, {}});
     test::writeBytes(dir.path() / "GBImage.jpg", png);
-    test::writeBytes(dir.path() / "scan.png", encodeJpeg(8, 8, 3, gradient(8, 8, 3)));
+    test::writeBytes(dir.path() / "scan.png",
+                     r57::testing::referenceJpeg(8, 8, 3, gradient(8, 8, 3)));
     BoardImage b;
     EXPECT_EQ(load(dir.path() / "GBImage.jpg", b), kLoadOk);
     EXPECT_EQ(b.body.pixel(2, 0), (Rgb{7, 8, 9}));
@@ -152,7 +154,7 @@ TEST(LoadBoardImage, FormatFollowsContentNotName) {
 }
 
 TEST(LoadBoardImage, MissingEmptyAndForeignFiles) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     test::writeBytes(dir.path() / "empty.png", {});
     test::writeBytes(dir.path() / "text.png", {'h', 'e', 'l', 'l', 'o', '\n'});
     test::writeBytes(dir.path() / "gif.png", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0});
@@ -178,9 +180,9 @@ TEST(LoadBoardImage, MissingEmptyAndForeignFiles) {
 // Every prefix of a valid file, and files with one damaged byte, give a code
 // and never crash (the sanitizer runs watch the codec adapters).
 TEST(LoadBoardImage, TruncatedAndCorruptFilesAreRefused) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     const auto png = encodePng({12, 9, PNG_COLOR_TYPE_RGB, 8, true, gradient(12, 9, 3), {}, {}});
-    const auto jpeg = encodeJpeg(24, 16, 3, gradient(24, 16, 3));
+    const auto jpeg = r57::testing::referenceJpeg(24, 16, 3, gradient(24, 16, 3));
     const auto path = dir.path() / "scan";
     for (const auto *file : {&png, &jpeg}) {
         for (std::size_t n = 0; n < file->size(); ++n) {
@@ -215,7 +217,7 @@ std::uint32_t crc32(const std::uint8_t *p, std::size_t n) {
 }
 
 TEST(LoadBoardImage, HugeDeclaredSizeIsRefusedFromTheHeader) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     // A PNG of a few bytes declaring 100000 x 100000.
     std::vector<std::uint8_t> png = {0x89, 'P', 'N',  'G',  '\r', '\n', 0x1a, '\n', 0,    0,
                                      0,    13,  'I',  'H',  'D',  'R',  0,    1,    0x86, 0xa0,
@@ -225,7 +227,7 @@ TEST(LoadBoardImage, HugeDeclaredSizeIsRefusedFromTheHeader) {
         png.push_back(static_cast<std::uint8_t>(crc >> s));
     test::writeBytes(dir.path() / "huge.png", png);
     // A JPEG whose frame header is patched to 60000 x 60000.
-    auto jpeg = encodeJpeg(8, 8, 3, gradient(8, 8, 3));
+    auto jpeg = r57::testing::referenceJpeg(8, 8, 3, gradient(8, 8, 3));
     for (std::size_t i = 0; i + 8 < jpeg.size(); ++i)
         if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
             jpeg[i + 5] = jpeg[i + 7] = 0xea;
@@ -242,7 +244,7 @@ TEST(LoadBoardImage, HugeDeclaredSizeIsRefusedFromTheHeader) {
 }
 
 TEST(LoadBoardImage, StripModeSplitsHeaderBodyAndFooter) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     // 3 x 2000: the header rows red, the body green, the footer blue.
     std::vector<std::uint8_t> px;
     for (int y = 0; y < 2000; ++y)

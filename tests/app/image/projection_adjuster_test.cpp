@@ -1,7 +1,7 @@
 #include "image/projection_adjuster.h"
 #include "image/warp_to_quad.h"
 
-#include "test_raster_helpers.h"
+#include "synthetic_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +137,7 @@ TEST(ProjectionAdjuster, CornerMoveLimitIsAFifthOfTheAdjacentEdges) {
         {kHandleTopLeft, {100, 354}, AdjustOutcome::Implausible},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << "handle " << c.layer << " to " << c.to.x << ", " << c.to.y);
         ProjectionAdjuster a = shownAdjuster();
         const Gesture g = drag(a, c.layer, c.to);
@@ -182,7 +182,7 @@ TEST(ProjectionAdjuster, EdgeDragsStayWithinAQuarterOfTheSizeAfterComposition) {
         {kHandleTop, {300, 124}, 0.5, AdjustOutcome::SizeLimit},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "handle " << c.layer << " to " << c.to.x << ", "
+        SCOPED_TRACE(::testing::Message() << "handle " << c.layer << " to " << c.to.x << ", "
                                         << c.to.y << " at scale " << c.scale);
         ProjectionAdjuster a = shownAdjuster();
         const Gesture g = drag(a, c.layer, c.to, c.scale);
@@ -441,7 +441,7 @@ TEST(ProjectionAdjuster, ReshapeSizeIsTheSizeTheWarpGives) {
     ProjectionAdjuster a = shownAdjuster();
     const AdjustResult r = drag(a, kHandleTopRight, {560, 170}).last();
     ASSERT_TRUE(r.reshape);
-    const Raster warped = WarpToQuad(test::makePattern(64, 48), r.reshape->quad);
+    const Raster warped = WarpToQuad(r57::testing::makePattern(64, 48), r.reshape->quad);
     EXPECT_EQ((Size{warped.width(), warped.height()}), r.reshape->size);
     EXPECT_EQ(r.reshape->size, (Size{460, 330}));
     EXPECT_EQ(r.reshape->position, (Point{100, 170}));

@@ -1,6 +1,6 @@
 #include "image/raster_ops.h"
 
-#include "test_raster_helpers.h"
+#include "synthetic_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace r57::image {
 namespace {
 
 TEST(CutRect, ClipsToTheRaster) {
-    const Raster src = test::makePattern(10, 8);
+    const Raster src = r57::testing::makePattern(10, 8);
     struct Case {
         Rect rect;
         int w, h, x0, y0;
@@ -38,7 +38,7 @@ TEST(Overlay, ColourKeyAndClippingAtEveryEdge) {
     top.setPixel(2, 1, {4, 5, 6});
     for (auto [ox, oy] :
          {std::pair{-1, -1}, std::pair{0, 0}, std::pair{3, 4}, std::pair{5, 5}, std::pair{-3, 0}}) {
-        Raster base = test::makePattern(5, 5);
+        Raster base = r57::testing::makePattern(5, 5);
         const Raster before = base;
         overlay(base, top, ox, oy, key);
         for (int y = 0; y < 5; ++y)
@@ -92,7 +92,7 @@ TEST(Convolve, MatchesTheNaiveReference) {
         {{2147483, 0, 0, 0, 2147483, 0, 0, 0, 0}, 3},
     };
     for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 5}, std::pair{6, 1}, std::pair{17, 9}}) {
-        const Raster src = test::makePattern(w, h, 3);
+        const Raster src = r57::testing::makePattern(w, h, 3);
         for (const Kernel3x3 &k : kernels) {
             const Raster got = convolve3x3(src, k);
             const Raster want = referenceConvolve(src, k);
@@ -104,7 +104,7 @@ TEST(Convolve, MatchesTheNaiveReference) {
 }
 
 TEST(Convolve, IdentityKernelReturnsTheInput) {
-    const Raster src = test::makePattern(31, 7);
+    const Raster src = r57::testing::makePattern(31, 7);
     const Raster got = convolve3x3(src, {{0, 0, 0, 0, 1, 0, 0, 0, 0}, 1});
     EXPECT_TRUE(std::equal(src.data(), src.data() + src.byteSize(), got.data()));
 }

@@ -1,6 +1,6 @@
 #include "image/resize.h"
 
-#include "test_raster_helpers.h"
+#include "synthetic_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(Resize, ShrinkMatchesAreaAverage) {
     };
     for (Case c : {Case{40, 30, 20, 15}, Case{41, 29, 13, 7}, Case{17, 17, 16, 16},
                    Case{50, 10, 3, 10}, Case{9, 9, 1, 1}}) {
-        Raster src = test::makePattern(c.sw, c.sh);
+        Raster src = r57::testing::makePattern(c.sw, c.sh);
         Raster dst = resize(src, c.dw, c.dh);
         ASSERT_EQ(dst.width(), c.dw);
         ASSERT_EQ(dst.height(), c.dh);
@@ -69,7 +69,7 @@ TEST(Resize, HalvingIsTheMeanOfEachBlock) {
 }
 
 TEST(Resize, SameSizeIsIdentity) {
-    Raster src = test::makePattern(23, 11);
+    Raster src = r57::testing::makePattern(23, 11);
     Raster dst = resize(src, 23, 11);
     ASSERT_EQ(dst.byteSize(), src.byteSize());
     EXPECT_TRUE(std::equal(src.data(), src.data() + src.byteSize(), dst.data()));

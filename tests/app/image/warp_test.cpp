@@ -2,7 +2,7 @@
 #include "image/warp_to_quad.h"
 #include "image/warp_to_quad_detail.h"
 
-#include "test_raster_helpers.h"
+#include "synthetic_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ bool same(const Raster &a, const Raster &b) {
 }
 
 TEST(WarpToQuad, AxisParallelRectangleIsAPlainResize) {
-    const Raster src = test::makePattern(64, 36);
+    const Raster src = r57::testing::makePattern(64, 36);
     for (auto [w, h] : {std::pair{64, 36}, std::pair{100, 70}, std::pair{30, 20}}) {
         int calls = 0;
         const Raster out =
@@ -142,7 +142,8 @@ TEST(WarpToQuad, FastRowLoopsMatchTheCheckedLoop) {
         {"rows crossing band edges", {Point{0, 0}, Point{160, 90}, Point{150, 300}, Point{5, 210}}},
         {"larger than the source", {Point{3, 0}, Point{420, 25}, Point{400, 330}, Point{0, 300}}},
     };
-    for (const Raster &src : {test::makePattern(150, 140), test::makePattern(61, 37, 3)}) {
+    for (const Raster &src :
+         {r57::testing::makePattern(150, 140), r57::testing::makePattern(61, 37, 3)}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", source " + std::to_string(src.width()) + "x" +
                          std::to_string(src.height()));

@@ -38,7 +38,7 @@ class AutoFileName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(AutoFileName, PicksLowestFreeCounter) {
     const NameCase &c = GetParam();
-    test::TempFolder folder;
+    r57::testing::TempFolder folder;
     for (const std::string &name : c.present) {
         touch(folder.path() / name);
     }
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &param) { return std::string(param.param.label); });
 
 TEST(AutoFileNameFolders, FolderOfThatNameDoesNotCount) {
-    test::TempFolder folder;
+    r57::testing::TempFolder folder;
     std::filesystem::create_directory(folder.path() / "R-57_240131_01.JPG");
     EXPECT_FALSE(FileNameExists(folder.path(), "R-57_240131_01.JPG", FileTypeCode::Jpeg));
     EXPECT_EQ(MakeAutoFileName("R-57", folder.path(), FileTypeCode::Jpeg, january31()),
@@ -105,7 +105,7 @@ TEST(AutoFileNameFolders, FolderOfThatNameDoesNotCount) {
 }
 
 TEST(AutoFileNameFolders, MissingFolderCountsAsFree) {
-    test::TempFolder folder;
+    r57::testing::TempFolder folder;
     const auto missing = folder.path() / "not-there";
     EXPECT_FALSE(FileNameExists(missing, "R-57_240131_01.JPG", FileTypeCode::Jpeg));
     EXPECT_EQ(MakeAutoFileName("R-57", missing, FileTypeCode::Jpeg, january31()),

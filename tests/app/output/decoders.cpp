@@ -24,17 +24,6 @@ bool holds(const std::filesystem::path &file, const std::string &text) {
     return std::string(bytes.begin(), bytes.end()) == text;
 }
 
-image::Raster noise(int width, int height, unsigned seed) {
-    image::Raster r(width, height);
-    std::mt19937 random(seed);
-    for (int y = 0; y < height; ++y) {
-        for (int i = 0; i < 3 * width; ++i) {
-            r.row(y)[i] = static_cast<std::uint8_t>(random());
-        }
-    }
-    return r;
-}
-
 namespace {
 
 struct JpegErrors {
@@ -193,23 +182,6 @@ Difference compare(const image::Raster &a, const image::Raster &b) {
     }
     d.mean = static_cast<double>(sum) / (3.0 * a.width() * a.height());
     return d;
-}
-
-image::Raster testPattern(int width, int height) {
-    image::Raster r(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const auto v = [](int n) { return static_cast<std::uint8_t>(n & 0xff); };
-            image::Rgb c{v(x * 255 / std::max(width - 1, 1)), v(y * 255 / std::max(height - 1, 1)),
-                         v((x + y) * 127 / std::max(width + height - 2, 1) + 64)};
-            // A dark square in the upper left third shows edges.
-            if (x > width / 6 && x < width / 3 && y > height / 6 && y < height / 3) {
-                c = {20, 20, 90};
-            }
-            r.setPixel(x, y, c);
-        }
-    }
-    return r;
 }
 
 } // namespace r57::output::test

@@ -51,9 +51,4 @@ struct Difference {
 };
 Difference compare(const image::Raster &a, const image::Raster &b);
 
-// A raster with smooth colour gradients and a few sharp edges.
-image::Raster testPattern(int width, int height);
-// Uniform random bytes: does not compress.
-image::Raster noise(int width, int height, unsigned seed);
-
 } // namespace r57::output::test

@@ -5,6 +5,7 @@
 #include "output/raster_writer.h"
 
 #include "decoders.h"
+#include "synthetic_raster.h"
 #include "temp_folder.h"
 
 #include <cstdio>
@@ -28,7 +29,7 @@ int saveOntoFullDisk(const std::filesystem::path &folder) {
         ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0) {
         return kCannotMount;
     }
-    const image::Raster big = test::noise(1200, 900, 1);
+    const image::Raster big = r57::testing::noise(1200, 900, 1);
     int faults = 0;
     const auto check = [&](const char *name, int result) {
         if (result != kWriteFailed || !test::holds(folder / name, "earlier contents")) {
@@ -54,7 +55,7 @@ int saveOntoFullDisk(const std::filesystem::path &folder) {
 }
 
 TEST(FullDisk, FailedSavesKeepEarlierFilesAndLeaveNoTemporaryFile) {
-    test::TempFolder folder;
+    r57::testing::TempFolder folder;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -1,6 +1,7 @@
 #include "output/output_image.h"
 
 #include "decoders.h"
+#include "synthetic_raster.h"
 
 #include <limits>
 
@@ -24,7 +25,7 @@ class OutputSize : public ::testing::TestWithParam<SizeCase> {};
 // The window may show the image at any zoom; the file gets the loaded size.
 TEST_P(OutputSize, FollowsTheLoadedImage) {
     const SizeCase &c = GetParam();
-    const image::Raster shown = test::testPattern(317, 211);
+    const image::Raster shown = r57::testing::gradientPattern(317, 211);
     const image::Raster out =
         PrepareOutputImage(shown, c.loadedWidth, c.loadedHeight, c.variant, c.squeezed);
     EXPECT_EQ(out.width(), c.width);
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &param) { return std::string(param.param.label); });
 
 TEST(OutputSizeRefused, UnusableSizesGiveAnEmptyImage) {
-    const image::Raster shown = test::testPattern(8, 8);
+    const image::Raster shown = r57::testing::gradientPattern(8, 8);
     for (double side : {0.0, 0.99, -5.0, std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::infinity(), 1e12}) {
         SCOPED_TRACE(side);
@@ -54,7 +55,7 @@ TEST(OutputSizeRefused, UnusableSizesGiveAnEmptyImage) {
 }
 
 TEST(OutputSizeRefused, SameSizeKeepsThePixels) {
-    const image::Raster shown = test::testPattern(40, 30);
+    const image::Raster shown = r57::testing::gradientPattern(40, 30);
     const image::Raster out = PrepareOutputImage(shown, 40.0, 30.0, "", false);
     EXPECT_EQ(test::compare(out, shown).largest, 0);
 }

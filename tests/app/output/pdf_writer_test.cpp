@@ -2,6 +2,7 @@
 
 #include "decoders.h"
 #include "failure_injection.h"
+#include "synthetic_raster.h"
 #include "temp_folder.h"
 
 #include <cstdio>
@@ -15,7 +16,7 @@
 namespace r57::output {
 namespace {
 
-using test::TempFolder;
+using r57::testing::TempFolder;
 
 std::optional<std::string> inflate(const std::string &compressed) {
     z_stream z{};
@@ -191,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PdfPlacementCases,
 TEST(PdfWriter, PageIsA4LandscapeAndHoldsThePixels) {
     TempFolder folder;
     const auto file = folder.path() / "page.pdf";
-    const image::Raster source = test::testPattern(64, 40);
+    const image::Raster source = r57::testing::gradientPattern(64, 40);
     ASSERT_EQ(WritePdfFile(file, source), kWriteOk);
     const ParsedPdf pdf = parsePdf(file);
     EXPECT_EQ(pdf.mediaBox.substr(0, 8), "0 0 841.");
@@ -207,7 +208,7 @@ TEST(PdfWriter, PageIsA4LandscapeAndHoldsThePixels) {
     ASSERT_EQ(pixels->size(), source.byteSize());
     EXPECT_TRUE(
         std::equal(pixels->begin(), pixels->end(), reinterpret_cast<const char *>(source.data())));
-    EXPECT_EQ(folder.names(), std::set<std::string>{"page.pdf"});
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"page.pdf"});
 }
 
 TEST(PdfWriter, ProgressReportsEveryRow) {
@@ -237,7 +238,7 @@ TEST(PdfWriter, CancelWritesNothingAndKeepsTheEarlierFile) {
         EXPECT_EQ(WritePdfFile(fresh, image::Raster(20, 10), callbacks), kWriteOk);
         EXPECT_EQ(WritePdfFile(earlier, image::Raster(20, 10), callbacks), kWriteOk);
         EXPECT_FALSE(errorShown);
-        EXPECT_EQ(folder.names(), std::set<std::string>{"earlier.pdf"});
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"earlier.pdf"});
         EXPECT_TRUE(test::holds(earlier, "earlier contents"));
     }
 }
@@ -261,14 +262,14 @@ TEST(PdfWriter, FailedWriteKeepsTheEarlierFile) {
     std::vector<std::string> messages;
     PdfCallbacks callbacks;
     callbacks.error = [&](const std::string &message) { messages.push_back(message); };
-    const image::Raster source = test::noise(300, 200, 11);
+    const image::Raster source = r57::testing::noise(300, 200, 11);
     {
         test::FileSizeLimit limit(16 * 1024);
         ASSERT_TRUE(limit.active());
         EXPECT_EQ(WritePdfFile(file, source, callbacks), kWriteFailed);
     }
     EXPECT_EQ(messages, std::vector<std::string>{"ERROR: error_no=1016, detail_no=27\n"});
-    EXPECT_EQ(folder.names(), std::set<std::string>{"board.pdf"});
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"board.pdf"});
     EXPECT_TRUE(test::holds(file, "earlier contents"));
 }
 

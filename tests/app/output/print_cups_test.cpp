@@ -29,13 +29,6 @@ int run(const std::string &command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string readText(const std::filesystem::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string capture(const std::string &command) {
     std::string out;
     if (FILE *pipe = ::popen(command.c_str(), "r")) {
@@ -53,18 +46,18 @@ class CupsPrint : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         testApp();
-        s_folder = new test::TempFolder;
+        s_folder = new r57::testing::TempFolder;
         const std::string script = std::string(R57_TEST_SOURCE_DIR) + "/cups_queue.sh";
         const int status = run(script + " start " + s_folder->path().string() + " " + kQueue +
                                " > " + (s_folder->path() / "socket").string() + " 2> " +
                                (s_folder->path() / "why").string());
         if (status == 0) {
-            std::string socket = readText(s_folder->path() / "socket");
+            std::string socket = r57::testing::readBytes(s_folder->path() / "socket");
             socket.erase(socket.find_last_not_of('\n') + 1);
             ::setenv("CUPS_SERVER", socket.c_str(), 1);
             s_started = true;
         } else {
-            s_why = readText(s_folder->path() / "why");
+            s_why = r57::testing::readBytes(s_folder->path() / "why");
         }
     }
     static void TearDownTestSuite() {
@@ -88,7 +81,7 @@ protected:
     static std::string waitForJob(int id) {
         const std::string key = std::string(kQueue) + " root " + std::to_string(id) + " ";
         for (int i = 0; i < 300; ++i) {
-            std::istringstream log(readText(dir() / "log" / "page_log"));
+            std::istringstream log(r57::testing::readBytes(dir() / "log" / "page_log"));
             for (std::string line; std::getline(log, line);) {
                 if (line.rfind(key, 0) == 0) {
                     return line;
@@ -106,7 +99,7 @@ protected:
         return count;
     }
     static std::string jobLog(int id) {
-        std::istringstream log(readText(dir() / "log" / "error_log"));
+        std::istringstream log(r57::testing::readBytes(dir() / "log" / "error_log"));
         const std::string tag = "[Job " + std::to_string(id) + "] ";
         std::string lines;
         for (std::string line; std::getline(log, line);) {
@@ -117,12 +110,12 @@ protected:
         return lines;
     }
 
-    static test::TempFolder *s_folder;
+    static r57::testing::TempFolder *s_folder;
     static bool s_started;
     static std::string s_why;
 };
 
-test::TempFolder *CupsPrint::s_folder = nullptr;
+r57::testing::TempFolder *CupsPrint::s_folder = nullptr;
 bool CupsPrint::s_started = false;
 std::string CupsPrint::s_why;
 

@@ -4,18 +4,20 @@
 
 #include "decoders.h"
 #include "failure_injection.h"
+#include "reference_jpeg.h"
+#include "synthetic_raster.h"
 #include "temp_folder.h"
 
 #include <fstream>
 #include <random>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 namespace r57::output {
 namespace {
 
-using test::TempFolder;
+using r57::testing::referenceJpeg;
+using r57::testing::TempFolder;
 
 struct MemorySink final : ByteSink {
     std::vector<unsigned char> bytes;
@@ -42,40 +44,11 @@ struct FailingSink final : ByteSink {
     }
 };
 
-// libjpeg's own encode with the same settings, through its colour converter
-// and downsampler, as a reference for ours.
-std::vector<unsigned char> referenceJpeg(const image::Raster &image) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(image.width());
-    cinfo.image_height = static_cast<JDIMENSION>(image.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 75, TRUE);
-    cinfo.comp_info[0].h_samp_factor = 4;
-    cinfo.comp_info[0].v_samp_factor = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    for (int y = 0; y < image.height(); ++y) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.row(y));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<unsigned char> bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
-}
-
 TEST(JpegWriter, HeadersShowBaselineQuality75And411) {
     TempFolder folder;
     const auto file = folder.path() / "board.jpg";
-    ASSERT_EQ(WriteRasterFile(file, test::testPattern(240, 180), FileTypeCode::Jpeg), kWriteOk);
+    ASSERT_EQ(WriteRasterFile(file, r57::testing::gradientPattern(240, 180), FileTypeCode::Jpeg),
+              kWriteOk);
     const auto info = test::decodeJpeg(test::readBytes(file));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->width, 240);
@@ -104,11 +77,12 @@ TEST(JpegWriter, HeadersShowBaselineQuality75And411) {
 TEST(JpegWriter, DecodesLikeLibjpegsOwnEncodeAtAnySize) {
     for (const auto &[w, h] : {std::pair{1, 1}, {3, 2}, {13, 9}, {33, 17}, {64, 8}, {250, 131}}) {
         SCOPED_TRACE(::testing::Message() << w << "x" << h);
-        const image::Raster source = test::testPattern(w, h);
+        const image::Raster source = r57::testing::gradientPattern(w, h);
         MemorySink ours;
         ASSERT_TRUE(encodeJpeg(source, ours));
         const auto mine = test::decodeJpeg(ours.bytes);
-        const auto theirs = test::decodeJpeg(referenceJpeg(source));
+        const auto theirs =
+            test::decodeJpeg(referenceJpeg(source, {.quality = 75, .fourToOne = true}));
         ASSERT_TRUE(mine);
         ASSERT_TRUE(theirs);
         const test::Difference d = test::compare(mine->pixels, theirs->pixels);
@@ -127,7 +101,7 @@ TEST(PngWriter, RoundTripsExactly) {
     for (const auto &[w, h] : {std::pair{1, 1}, {7, 3}, {257, 129}}) {
         SCOPED_TRACE(::testing::Message() << w << "x" << h);
         const auto file = folder.path() / "board.png";
-        const image::Raster source = test::noise(w, h, 7);
+        const image::Raster source = r57::testing::noise(w, h, 7);
         ASSERT_EQ(WriteRasterFile(file, source, FileTypeCode::Png), kWriteOk);
         const auto info = test::decodePng(test::readBytes(file));
         ASSERT_TRUE(info);
@@ -139,7 +113,7 @@ TEST(PngWriter, RoundTripsExactly) {
 
 TEST(RasterWriter, FormatFollowsTypeNotName) {
     TempFolder folder;
-    const image::Raster source = test::testPattern(16, 16);
+    const image::Raster source = r57::testing::gradientPattern(16, 16);
     ASSERT_EQ(WriteRasterFile(folder.path() / "a.png", source, FileTypeCode::Jpeg), kWriteOk);
     ASSERT_EQ(WriteRasterFile(folder.path() / "b.jpg", source, FileTypeCode::Png), kWriteOk);
     EXPECT_TRUE(test::decodeJpeg(test::readBytes(folder.path() / "a.png")));
@@ -148,7 +122,7 @@ TEST(RasterWriter, FormatFollowsTypeNotName) {
 
 TEST(RasterWriter, RefusesWhatItCannotWrite) {
     TempFolder folder;
-    const image::Raster source = test::testPattern(8, 8);
+    const image::Raster source = r57::testing::gradientPattern(8, 8);
     EXPECT_EQ(WriteRasterFile(folder.path() / "a.pdf", source, FileTypeCode::Pdf), kWriteFailed);
     EXPECT_EQ(WriteRasterFile(folder.path() / "e.jpg", image::Raster(), FileTypeCode::Jpeg),
               kWriteFailed);
@@ -159,7 +133,7 @@ TEST(RasterWriter, RefusesWhatItCannotWrite) {
 }
 
 TEST(RasterWriter, EncodersStopCleanlyWhenTheSinkFails) {
-    const image::Raster source = test::noise(300, 200, 3);
+    const image::Raster source = r57::testing::noise(300, 200, 3);
     using Encoder = bool (*)(const image::Raster &, ByteSink &);
     for (Encoder encode : {Encoder{encodeJpeg}, Encoder{encodePng}}) {
         MemorySink whole;
@@ -183,9 +157,9 @@ TEST(RasterWriter, FailedWriteKeepsTheEarlierFile) {
         {
             test::FileSizeLimit limit(64 * 1024);
             ASSERT_TRUE(limit.active());
-            EXPECT_EQ(WriteRasterFile(file, test::noise(600, 400, 5), type), kWriteFailed);
+            EXPECT_EQ(WriteRasterFile(file, r57::testing::noise(600, 400, 5), type), kWriteFailed);
         }
-        EXPECT_EQ(folder.names(), std::set<std::string>{"R-57_240131_01.JPG"});
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"R-57_240131_01.JPG"});
         EXPECT_TRUE(test::holds(file, "earlier contents"));
     }
 }
@@ -197,9 +171,9 @@ TEST(RasterWriter, SuccessfulWriteReplacesTheEarlierFile) {
     std::filesystem::permissions(file, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_read);
-    const image::Raster source = test::noise(40, 30, 9);
+    const image::Raster source = r57::testing::noise(40, 30, 9);
     ASSERT_EQ(WriteRasterFile(file, source, FileTypeCode::Png), kWriteOk);
-    EXPECT_EQ(folder.names(), std::set<std::string>{"board.png"});
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"board.png"});
     const auto info = test::decodePng(test::readBytes(file));
     ASSERT_TRUE(info);
     EXPECT_EQ(test::compare(info->pixels, source).largest, 0);
@@ -211,7 +185,7 @@ TEST(RasterWriter, SuccessfulWriteReplacesTheEarlierFile) {
 TEST(RasterWriter, LongNamesAndLinksAreWrittenWhereTheyPoint) {
     TempFolder folder;
     const std::string longName = std::string(250, 'n') + ".PNG";
-    const image::Raster source = test::noise(5, 4, 2);
+    const image::Raster source = r57::testing::noise(5, 4, 2);
     ASSERT_EQ(WriteRasterFile(folder.path() / longName, source, FileTypeCode::Png), kWriteOk);
 
     // A link keeps pointing at the file, which gets the new contents.
@@ -224,7 +198,7 @@ TEST(RasterWriter, LongNamesAndLinksAreWrittenWhereTheyPoint) {
     const auto info = test::decodePng(test::readBytes(real));
     ASSERT_TRUE(info);
     EXPECT_EQ(test::compare(info->pixels, source).largest, 0);
-    EXPECT_EQ(folder.names(), (std::set<std::string>{longName, "link.png", "real"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"link.png", longName, "real"}));
 }
 
 } // namespace

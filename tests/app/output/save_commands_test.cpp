@@ -15,7 +15,7 @@
 namespace r57::output {
 namespace {
 
-using test::TempFolder;
+using r57::testing::TempFolder;
 
 std::time_t day(int year, int month, int dayOfMonth) {
     std::tm local{};

@@ -31,8 +31,8 @@ std::time_t january31() {
 
 TEST(SaveDialogWidget, NameFollowsTypeAndFolder) {
     testApp();
-    test::TempFolder first;
-    test::TempFolder second;
+    r57::testing::TempFolder first;
+    r57::testing::TempFolder second;
     std::ofstream(second.path() / "R-57_240131_01.PNG") << "x";
     SaveDialogModel model("R-57", january31);
     const std::string proposed = model.propose(first.path(), FileTypeCode::Jpeg);
@@ -68,7 +68,7 @@ TEST(SaveDialogWidget, NameFollowsTypeAndFolder) {
 
 TEST(SaveControllerWidget, CancelOnTheFirstPdfRowLeavesNoFileAndNoMessage) {
     testApp();
-    test::TempFolder folder;
+    r57::testing::TempFolder folder;
     config::IniSettings settings;
     ImageSaveState state;
     TFormProgress progress(settings);

@@ -11,6 +11,7 @@
 #include "shell/formmain.h"
 #include "shell/mainwindowmodel.h"
 #include "shell/window_set.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,22 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using r57::image::Rgb;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "r57-gui-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path &path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using r57::testing::TempFolder;
 
 std::string readFile(const fs::path &file) {
     std::ifstream in(file);

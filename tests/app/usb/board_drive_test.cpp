@@ -13,7 +13,7 @@ namespace {
 
 struct Program {
     ScriptUi ui;
-    FakeClock clock;
+    FakeClock clock{r57::testing::kChannelYield};
     std::string ModelText = "unchanged";
 };
 

@@ -37,7 +37,7 @@ protected:
     }
     BoardFolder board;
     ScriptUi ui;
-    FakeClock clock;
+    FakeClock clock{r57::testing::kChannelYield};
     std::string ModelText;
     UsbChannel channel;
     r57::usb::CommunicationPass pass;

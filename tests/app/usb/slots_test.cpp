@@ -19,7 +19,7 @@ protected:
     Slots() : channel({ui, clock, ModelText, board.roots()}) {}
     BoardFolder board;
     ScriptUi ui;
-    FakeClock clock;
+    FakeClock clock{r57::testing::kChannelYield};
     std::string ModelText;
     UsbChannel channel;
 };

@@ -128,7 +128,7 @@ public:
 private:
     std::thread::id m_gui;
     std::function<void()> m_boardTurn;
-    r57::testing::FakeClock m_clock;
+    r57::testing::FakeClock m_clock{r57::testing::kChannelYield};
 };
 
 // The same through the channel's own waits and its real worker thread: each

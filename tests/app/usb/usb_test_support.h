@@ -1,6 +1,7 @@
 #pragma once
 // Fakes for the channel's ports and a board drive folder in a prepared tree.
 #include "drive_tree.h"
+#include "fake_clock.h"
 #include "ports/clock.h"
 #include "ports/ui.h"
 #include "usb/usb_channel.h"
@@ -16,22 +17,9 @@
 
 namespace r57::testing {
 
-// Virtual time; each sleep also yields a little real time so that another
-// thread (the worker) gets to run.
-class FakeClock final : public ports::Clock {
-public:
-    TimePoint now() const override {
-        return TimePoint(std::chrono::milliseconds(m_ms.load(std::memory_order_relaxed)));
-    }
-    void sleepFor(std::chrono::milliseconds duration) override {
-        m_ms.fetch_add(duration.count(), std::memory_order_relaxed);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    std::time_t wallSeconds() const override { return 1700000000; }
-
-private:
-    std::atomic<long long> m_ms{0};
-};
+// Real time each virtual sleep yields in the channel's tests: enough for the
+// worker's file work between the GUI side's 10 ms steps.
+inline constexpr std::chrono::microseconds kChannelYield{200};
 
 // A scripted user: records messages, and runs a hook on each "process
 // pending events" call (the step number starts at 1).

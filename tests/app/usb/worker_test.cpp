@@ -39,7 +39,7 @@ protected:
                      state.ResponseSlot.bytes.begin() + state.ResponseSlot.count);
     }
     BoardFolder board;
-    FakeClock clock;
+    FakeClock clock{r57::testing::kChannelYield};
     ChannelState state;
     CommunicationPass pass{state, board.roots(), clock};
 };
@@ -189,7 +189,7 @@ TEST(Worker, StopDuringASleepReturnsAfterIt) {
 
 // A pass that throws is counted and the worker goes on with the next one.
 TEST(Worker, AFailedPassDoesNotEndTheWorker) {
-    FakeClock clock;
+    FakeClock clock{r57::testing::kChannelYield};
     std::atomic<int> runs{0};
     r57::usb::TCommunicationThread worker(
         [&runs] {
@@ -214,7 +214,7 @@ TEST(Worker, AFailedPassDoesNotEndTheWorker) {
 TEST(Worker, StartTwiceStopTwiceAndServeThroughTheChannel) {
     BoardFolder board;
     ScriptUi ui;
-    FakeClock clock;
+    FakeClock clock{r57::testing::kChannelYield};
     std::string ModelText;
     r57::usb::UsbChannel channel({ui, clock, ModelText, board.roots()});
     EXPECT_FALSE(channel.StopCommunicationThread());

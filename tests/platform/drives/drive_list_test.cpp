@@ -3,6 +3,7 @@
 #include "drives/drive_list.h"
 #include "drives/mount_table.h"
 #include "drives/raw_volume.h"
+#include "drives/volume_label.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,18 @@ TEST(DriveList, MissingMountTableLeavesSimulatedOnly) {
 TEST(MountTable, UnescapesOctalAndKeepsOtherBackslashes) {
     EXPECT_EQ(r57::platform::unescapeMountField("a\\040b\\011c"), "a b\tc");
     EXPECT_EQ(r57::platform::unescapeMountField("a\\9xy\\04"), "a\\9xy\\04");
+}
+
+TEST(VolumeLabel, DecodesOnlyWholeHexEscapes) {
+    const struct {
+        const char *link, *label;
+    } cases[] = {
+        {"R-58\\x20", "R-58 "}, {"\\x41\\x4a\\x4B", "AJK"}, {"a\\x4", "a\\x4"},
+        {"\\xg1", "\\xg1"},     {"\\x-1z", "\\x-1z"},       {"\\X41", "\\X41"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(r57::platform::decodeUdevName(c.link), c.label) << c.link;
+    }
 }
 
 TEST(RawVolume, FailuresGiveNoBytes) {

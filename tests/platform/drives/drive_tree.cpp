@@ -1,30 +1,18 @@
 #include "drive_tree.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 
 namespace r57::testing {
 
 namespace fs = std::filesystem;
 
 DriveTree::DriveTree() {
-    std::string pattern = (fs::temp_directory_path() / "r57-drives-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    m_root = pattern;
     fs::create_directories(m_root / "sys/dev/block");
     fs::create_directories(m_root / "dev/disk/by-label");
     fs::create_directories(m_root / "media");
     std::ofstream(m_root / "mountinfo") << "22 1 0:21 / /proc rw - proc proc rw\n"
                                         << "1 0 254:0 / / rw - ext4 /dev/vda rw\n";
-}
-
-DriveTree::~DriveTree() {
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
 }
 
 platform::DriveRoots DriveTree::roots() const {

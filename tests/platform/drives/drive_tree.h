@@ -2,6 +2,7 @@
 // A prepared mount table, sysfs and /dev in a temporary folder, so that the
 // drive search runs against drives that the test declares.
 #include "drives/drive_roots.h"
+#include "temp_folder.h"
 
 #include <filesystem>
 #include <optional>
@@ -12,7 +13,6 @@ namespace r57::testing {
 class DriveTree {
 public:
     DriveTree();
-    ~DriveTree();
     DriveTree(const DriveTree &) = delete;
     DriveTree &operator=(const DriveTree &) = delete;
 
@@ -36,7 +36,8 @@ public:
     platform::DriveRoots roots() const;
 
 private:
-    std::filesystem::path m_root;
+    TempFolder m_folder{"r57-drives"};
+    std::filesystem::path m_root = m_folder.path();
     int m_nextId = 100;
 };
 

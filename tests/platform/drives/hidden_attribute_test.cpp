@@ -1,4 +1,5 @@
 #include "drives/hidden_attribute.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,9 @@ namespace {
 class HiddenAttribute : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "r57-hidden-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
         if (::setxattr(m_dir.c_str(), "user.r57probe", "1", 1, 0) != 0 && errno == ENOTSUP) {
             GTEST_SKIP() << "the temporary folder's filesystem has no user extended attributes";
         }
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
     }
     std::string rawValue() const {
         char text[32] = {};
@@ -37,7 +31,8 @@ protected:
     void setRaw(const std::string &value) {
         ASSERT_EQ(::setxattr(m_dir.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0), 0);
     }
-    std::string m_dir;
+    r57::testing::TempFolder m_folder{"r57-hidden"};
+    std::string m_dir = m_folder.path().string();
 };
 
 } // namespace

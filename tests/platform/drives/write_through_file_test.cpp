@@ -1,44 +1,18 @@
 #include "drives/mount_watcher.h"
 #include "drives/write_through_file.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace fs = std::filesystem;
 using r57::platform::WriteThroughFile;
-
-namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "r57-wt-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) {
-            m_path = pattern;
-        }
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    fs::path path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-std::string contents(const fs::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-} // namespace
+using r57::testing::readBytes;
+using r57::testing::TempFolder;
 
 TEST(WriteThroughFile, CreatesAndOverwritesFromTheStartWithoutTruncating) {
     TempFolder dir;
@@ -50,12 +24,12 @@ TEST(WriteThroughFile, CreatesAndOverwritesFromTheStartWithoutTruncating) {
     ASSERT_TRUE(out.open(file));
     ASSERT_TRUE(out.writeFromStart(first));
     ASSERT_TRUE(out.close());
-    EXPECT_EQ(contents(file), "abcdefg");
+    EXPECT_EQ(readBytes(file), "abcdefg");
 
     ASSERT_TRUE(out.open(file));
     ASSERT_TRUE(out.writeFromStart(second));
     ASSERT_TRUE(out.close());
-    EXPECT_EQ(contents(file), "123defg");
+    EXPECT_EQ(readBytes(file), "123defg");
 }
 
 TEST(WriteThroughFile, ExclusiveAndFailsCleanly) {

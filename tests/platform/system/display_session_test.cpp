@@ -1,5 +1,5 @@
 #include "platform/system/display_session.h"
-#include "temp_folder.h"
+#include "scoped_env.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "platform/system/folders.h"
 #include "platform/system/help_file.h"
+#include "scoped_env.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "platform/system/single_instance.h"
+#include "scoped_env.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "image/load_board_image.h"
 #include "image/whiten_board_image.h"
 #include "scan_image.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,8 @@ using namespace r57;
 
 class ScanDetect : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "boardsim-detect-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::filesystem::path m_dir;
+    r57::testing::TempFolder m_folder{"boardsim-detect"};
+    const std::filesystem::path &m_dir = m_folder.path();
 };
 
 int runBoardsim(const std::string &args) {

@@ -1,15 +1,14 @@
-#pragma once
-// Small builders shared by the image tests.
-#include "image/raster.h"
+#include "synthetic_raster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 
-namespace r57::image::test {
+namespace r57::testing {
 
-// A deterministic, textured raster: every channel varies in x and y.
-inline Raster makePattern(int width, int height, unsigned seed = 1) {
-    Raster r(width, height);
+image::Raster makePattern(int width, int height, unsigned seed) {
+    image::Raster r(width, height);
     std::uint32_t s = seed * 2654435761u + 12345u;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -22,9 +21,8 @@ inline Raster makePattern(int width, int height, unsigned seed = 1) {
     return r;
 }
 
-// Scanned paper: near-white with a little noise, every channel above 200.
-inline Raster makePaper(int width, int height, unsigned seed = 7) {
-    Raster r(width, height);
+image::Raster makePaper(int width, int height, unsigned seed) {
+    image::Raster r(width, height);
     std::uint32_t s = seed;
     for (int y = 0; y < height; ++y) {
         std::uint8_t *p = r.row(y);
@@ -36,7 +34,7 @@ inline Raster makePaper(int width, int height, unsigned seed = 7) {
     return r;
 }
 
-inline Rgb markColour(int colourClass) {
+image::Rgb markColour(int colourClass) {
     switch (colourClass) {
     case 1:
         return {230, 30, 40};
@@ -51,12 +49,10 @@ inline Rgb markColour(int colourClass) {
     }
 }
 
-// A ring mark as the marker display draws it: a ring of width `ring` in the
-// mark colour inside a `size` x `size` box, with one-pixel outlines (dark,
-// or white around a black mark). Inside and outside stay paper.
-inline void drawMark(Raster &r, int left, int top, int size, int ring, int colourClass) {
-    const Rgb fill = markColour(colourClass);
-    const Rgb outline = colourClass == 4 ? Rgb{255, 255, 255} : Rgb{30, 30, 30};
+void drawMark(image::Raster &r, int left, int top, int size, int ring, int colourClass) {
+    const image::Rgb fill = markColour(colourClass);
+    const image::Rgb outline =
+        colourClass == 4 ? image::Rgb{255, 255, 255} : image::Rgb{30, 30, 30};
     const double c = size / 2.0;
     const double outer = size / 2.0;
     const double inner = outer - ring;
@@ -73,14 +69,39 @@ inline void drawMark(Raster &r, int left, int top, int size, int ring, int colou
         }
 }
 
-// Marks at the corners of a projected screen whose outer box is
-// (left, top) - (right, bottom), as the marker display places them.
-inline void drawMarks(Raster &r, int left, int top, int right, int bottom, int size, int ring,
-                      int colourClass, int inset) {
+void drawMarks(image::Raster &r, int left, int top, int right, int bottom, int size, int ring,
+               int colourClass, int inset) {
     drawMark(r, left, top + inset, size, ring, colourClass);
     drawMark(r, right - size, top + inset, size, ring, colourClass);
     drawMark(r, right - size, bottom - size - inset, size, ring, colourClass);
     drawMark(r, left, bottom - size - inset, size, ring, colourClass);
 }
 
-} // namespace r57::image::test
+image::Raster noise(int width, int height, unsigned seed) {
+    image::Raster r(width, height);
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y) {
+        for (int i = 0; i < 3 * width; ++i) {
+            r.row(y)[i] = static_cast<std::uint8_t>(random());
+        }
+    }
+    return r;
+}
+
+image::Raster gradientPattern(int width, int height) {
+    image::Raster r(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto v = [](int n) { return static_cast<std::uint8_t>(n & 0xff); };
+            image::Rgb c{v(x * 255 / std::max(width - 1, 1)), v(y * 255 / std::max(height - 1, 1)),
+                         v((x + y) * 127 / std::max(width + height - 2, 1) + 64)};
+            if (x > width / 6 && x < width / 3 && y > height / 6 && y < height / 3) {
+                c = {20, 20, 90};
+            }
+            r.setPixel(x, y, c);
+        }
+    }
+    return r;
+}
+
+} // namespace r57::testing
