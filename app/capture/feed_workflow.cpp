@@ -115,7 +115,7 @@ FeedOutcome FeedWorkflow::usbFeed() {
     FeedOutcome outcome{FeedEnd::Done, true};
     switch (p.usb.SendBoardCommand(usb::BoardCommandFeed, 2000, true)) {
     case usb::ChannelServed:
-        waitWithEvents(p, 500ms);
+        waitWithEvents(p, v.timings.usbFeedSettle);
         break;
     case usb::ChannelBusy:
         outcome.end = FeedEnd::Pending;

@@ -15,14 +15,7 @@ namespace r57::capture {
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-constexpr auto CommandSettle = 2000ms; // for the capture command to reach the board
-// The image is opened only once the reception has ended: it must begin to
-// arrive within the first limit and be complete within the second.
-constexpr auto ImageAppearLimit = 5s;
-constexpr auto ReceptionLimit = 120s;
 
 void removeFile(const fs::path &file) {
     std::error_code ignored;
@@ -112,7 +105,7 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
     if (!thread.start(params)) {
         return fail(&texts.MsgErrorOTHER, CaptureEnd::Refused);
     }
-    waitWithEvents(p, CommandSettle);
+    waitWithEvents(p, v.timings.commandSettle);
 
     ports::BoardStatus status;
     p.lan.GetBoardStatus(v.BoardAddress, v.BoardPort, v.BoardPassword, status);
@@ -128,7 +121,7 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
         if (!thread.start(params)) {
             return fail(&texts.MsgErrorOTHER, CaptureEnd::Refused);
         }
-        waitWithEvents(p, CommandSettle);
+        waitWithEvents(p, v.timings.commandSettle);
     }
     status = {};
     p.lan.GetBoardStatus(v.BoardAddress, v.BoardPort, v.BoardPassword, status);
@@ -164,11 +157,11 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
     takeBoardValues(p, request);
 
     // Never a partial file: wait until the library has finished the reception.
-    const bool arrived =
-        waitUntil(
-            p, [&] { return thread.finished() || fs::exists(image); }, ImageAppearLimit) &&
-        waitUntil(
-            p, [&] { return thread.finished(); }, ReceptionLimit);
+    const bool arrived = waitUntil(
+                             p, [&] { return thread.finished() || fs::exists(image); },
+                             v.timings.imageAppearLimit) &&
+                         waitUntil(
+                             p, [&] { return thread.finished(); }, v.timings.receptionLimit);
     if (!arrived || thread.result() != 0 || !fs::exists(image)) {
         thread.abandon();
         removeFile(image);

@@ -8,11 +8,9 @@ namespace r57::capture {
 
 namespace {
 
-using namespace std::chrono_literals;
 using TimePoint = ports::Clock::TimePoint;
 
-constexpr auto PollInterval = 500ms;
-constexpr int StallTicks = 30;      // whole seconds without a rise before giving up
+constexpr int StallTicks = 30;      // whole ticks without a rise before giving up
 constexpr int TransferPercent = 80; // from here the board sends its image
 constexpr int FeedCancelPercent = 80;
 
@@ -20,7 +18,7 @@ constexpr int FeedCancelPercent = 80;
 // 100; each rise restarts the stall count.
 class Percentage {
 public:
-    explicit Percentage(TimePoint start) : m_lastRise(start) {}
+    Percentage(TimePoint start, std::chrono::milliseconds tick) : m_lastRise(start), m_tick(tick) {}
     int value() const { return m_percent; }
     bool offer(int value, TimePoint now) {
         if (value > m_percent && value <= 100) {
@@ -30,15 +28,15 @@ public:
         }
         return false;
     }
-    // Ticks of the one-second stall timer since the last rise.
+    // Ticks of the stall timer since the last rise.
     bool stalled(TimePoint now) const {
-        return std::chrono::duration_cast<std::chrono::seconds>(now - m_lastRise).count() >
-               StallTicks;
+        return m_tick.count() > 0 && (now - m_lastRise) / m_tick > StallTicks;
     }
 
 private:
     int m_percent = 0;
     TimePoint m_lastRise;
+    std::chrono::milliseconds m_tick;
 };
 
 // Opens the dialog on construction and closes it on every way out.
@@ -88,9 +86,9 @@ ProgressOutcome closeWith(int result, ProgressEnd end) {
 
 ProgressOutcome pollLan(WorkflowPorts &ports, ProgressDialog &dialog) {
     const WorkingValues &v = ports.values;
-    Percentage percent(ports.clock.now());
+    Percentage percent(ports.clock.now(), ports.values.timings.stallTick);
     for (;;) {
-        waitWithEvents(ports, PollInterval);
+        waitWithEvents(ports, ports.values.timings.pollInterval);
         if (dialog.cancelTaken()) {
             return closeWith(ProgressEnded, ProgressEnd::Cancelled);
         }
@@ -120,10 +118,10 @@ ProgressOutcome pollLan(WorkflowPorts &ports, ProgressDialog &dialog) {
 }
 
 ProgressOutcome pollUsb(WorkflowPorts &ports, ProgressDialog &dialog) {
-    Percentage percent(ports.clock.now());
+    Percentage percent(ports.clock.now(), ports.values.timings.stallTick);
     int missingDriveCount = 0;
     for (;;) {
-        waitWithEvents(ports, PollInterval);
+        waitWithEvents(ports, ports.values.timings.pollInterval);
         if (dialog.view().cancelEnabled && ports.ui.takeCancelRequest()) {
             // Left enabled when the command could not be written, so the
             // user can try again.
@@ -182,9 +180,9 @@ ProgressOutcome runFeedProgress(WorkflowPorts &ports) {
     v.LastBoardCommandTime = ports.clock.wallSeconds();
     ProgressDialog dialog(ports.ui, ports::ProgressKind::Feed,
                           {ports.texts.MsgStatusFeed, 0, true});
-    Percentage percent(ports.clock.now());
+    Percentage percent(ports.clock.now(), ports.values.timings.stallTick);
     for (;;) {
-        waitWithEvents(ports, PollInterval);
+        waitWithEvents(ports, ports.values.timings.pollInterval);
         if (dialog.cancelTaken()) {
             ports.lan.MakeBoardCancel(v.BoardAddress, v.BoardPort, v.BoardPassword);
             return closeWith(ProgressEnded, ProgressEnd::Cancelled);

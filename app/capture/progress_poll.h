@@ -1,8 +1,8 @@
 #pragma once
 // The progress dialogs' polls, driven through the Ui port: one poll every
-// 500 ms until the board has finished, the user cancels, the board is lost
-// or fails, or the percentage has not risen for more than 30 seconds.
-// GUI thread only.
+// poll interval (500 ms) until the board has finished, the user cancels, the
+// board is lost or fails, or the percentage has not risen for more than 30
+// stall ticks (seconds); both come from values.timings. GUI thread only.
 #include "capture/workflow_ports.h"
 
 #include <string>

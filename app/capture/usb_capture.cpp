@@ -9,14 +9,7 @@
 
 namespace r57::capture {
 
-namespace {
-
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-constexpr auto ImageWait = 1000ms;
-
-} // namespace
 
 CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
     WorkflowPorts &p = m_ports;
@@ -89,7 +82,7 @@ CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
     // earlier capture ends the wait at once.
     const fs::path image = fs::path(root) / usb::BoardImageName;
     if (!waitUntil(
-            p, [&] { return fs::exists(image); }, ImageWait)) {
+            p, [&] { return fs::exists(image); }, v.timings.usbImageWait)) {
         p.usb.StopCommunicationThread();
         return fail(&texts.MsgErrorOTHER, CaptureEnd::NoImage);
     }

@@ -3,6 +3,7 @@
 // the settings dialog, the marks and the board workflows share. Owned by
 // TFormMain and lent to the others; r57cli keeps its own for one command.
 // GUI thread only.
+#include "capture/workflow_timings.h"
 #include "image/raster.h"
 #include "image/ui/monitortable.h"
 #include "output/file_type.h"
@@ -40,6 +41,7 @@ struct WorkingValues {
     // Where and as what the image window saves next; the save dialog updates them.
     std::filesystem::path SaveFolder;
     output::FileTypeCode SaveFileType = output::FileTypeCode::Jpeg;
+    WorkflowTimings timings;
 };
 
 } // namespace r57::capture

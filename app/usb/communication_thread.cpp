@@ -8,9 +8,11 @@ namespace r57::usb {
 using namespace std::chrono_literals;
 
 TCommunicationThread::TCommunicationThread(ChannelState &state, platform::DriveRoots roots,
-                                           ports::Clock &clock)
+                                           ports::Clock &clock,
+                                           std::chrono::milliseconds passInterval)
     : m_drivePass(std::make_unique<CommunicationPass>(state, std::move(roots), clock)),
-      m_pass([pass = m_drivePass.get()] { pass->run(); }), m_clock(clock) {
+      m_pass([pass = m_drivePass.get()] { pass->run(); }), m_clock(clock),
+      m_passInterval(passInterval) {
 }
 
 TCommunicationThread::TCommunicationThread(std::function<void()> pass, ports::Clock &clock)
@@ -52,7 +54,7 @@ void TCommunicationThread::Execute() {
             m_failedPasses.fetch_add(1, std::memory_order_acq_rel);
             std::fprintf(stderr, "USB channel: a pass over the board drive failed\n");
         }
-        m_clock.sleepFor(100ms);
+        m_clock.sleepFor(m_passInterval);
     }
     m_finished.store(true, std::memory_order_release);
 }

@@ -1,19 +1,23 @@
 #pragma once
 // The worker that does all file work on the board's drive: one pass every
-// 100 ms until it is told to terminate. Created, started, terminated and
-// destroyed by the GUI thread; the passes run on the worker's own thread.
+// pass interval (100 ms in the program) until it is told to terminate. Created, started, terminated
+// and destroyed by the GUI thread; the passes run on the worker's own thread.
 #include "communication_pass.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
 
 namespace r57::usb {
 
+inline constexpr std::chrono::milliseconds DefaultPassInterval{100};
+
 class TCommunicationThread {
 public:
-    TCommunicationThread(ChannelState &state, platform::DriveRoots roots, ports::Clock &clock);
+    TCommunicationThread(ChannelState &state, platform::DriveRoots roots, ports::Clock &clock,
+                         std::chrono::milliseconds passInterval = DefaultPassInterval);
     // Runs pass instead of the pass over the board's drive (for tests).
     TCommunicationThread(std::function<void()> pass, ports::Clock &clock);
     // Terminates and waits when still running.
@@ -39,6 +43,7 @@ private:
     std::unique_ptr<CommunicationPass> m_drivePass;
     std::function<void()> m_pass;
     ports::Clock &m_clock;
+    std::chrono::milliseconds m_passInterval = DefaultPassInterval;
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_finished{false};
     std::atomic<long> m_passes{0};

@@ -145,7 +145,8 @@ bool UsbChannel::waitUntilServed(RequestMark &mark, int timeoutMs) {
 int UsbChannel::ReadBoardResponse() {
     std::array<std::uint8_t, SlotCapacity> buffer{};
     int count = 0;
-    if (FetchResponseFile(buffer, count, 1000) != ChannelServed || count == 0) {
+    if (FetchResponseFile(buffer, count, m_context.responseTimeoutMs) != ChannelServed ||
+        count == 0) {
         return ResponseNothing;
     }
     return ParseBoardResponse(buffer, count);
@@ -181,8 +182,8 @@ bool UsbChannel::StartCommunicationThread() {
         return false;
     }
     try {
-        m_worker =
-            std::make_unique<TCommunicationThread>(m_state, m_context.drives, m_context.clock);
+        m_worker = std::make_unique<TCommunicationThread>(m_state, m_context.drives,
+                                                          m_context.clock, m_context.passInterval);
         m_worker->Start();
     } catch (const std::exception &) {
         m_worker.reset();

@@ -29,6 +29,10 @@ struct ChannelContext {
     ports::Clock &clock;
     std::string &ModelText; // the main window's model text: label and one space
     platform::DriveRoots drives = platform::systemDriveRoots();
+    // The worker's pass interval, and how long ReadBoardResponse waits for a
+    // pass to serve it; tests shorten both.
+    std::chrono::milliseconds passInterval = DefaultPassInterval;
+    int responseTimeoutMs = 1000;
 };
 
 class UsbChannel {

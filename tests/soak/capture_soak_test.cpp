@@ -1,14 +1,16 @@
 // Hundreds of captures and feeds in a row through the workflows, against
 // boardsim over loopback and a drive folder, with a fault drawn for each:
-// afterwards nothing may be left behind. Real threads, sockets and files;
-// the workflows' waits run faster by R57_SOAK_SPEED (default 4, 1 is the
-// system clock). R57_SOAK_SEED chooses the draw.
+// afterwards nothing may be left behind. Real threads, sockets, files and
+// clock, in a network namespace of its own; the workflows run with short
+// waits and limits set through their working values. The draw's seed is
+// random and printed; R57_SOAK_SEED replays one.
 #include "capture/boardlink_channel.h"
 #include "capture/capture_workflow.h"
 #include "capture/feed_workflow.h"
 #include "capture/headless_main_window.h"
 #include "capture/usb_board_channel.h"
 #include "image/read_image_file.h"
+#include "own_network.h"
 #include "process_figures.h"
 #include "soak_boards.h"
 #include "soak_ports.h"
@@ -27,6 +29,7 @@ namespace r57::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using capture::CaptureEnd;
 using capture::FeedEnd;
 
@@ -73,22 +76,47 @@ struct Operation {
     Fault fault = Fault::Clean;
 };
 
-// Weights: clean the most, the slow ones rarer (a LAN image takes the
-// library's 2 s at least, a silent board the 2.6 s presence check, a stall
-// 30 s of workflow time).
-constexpr std::array<std::pair<Fault, int>, 9> LanFaults{{{Fault::Clean, 20},
-                                                          {Fault::Refused, 10},
-                                                          {Fault::Busy, 10},
-                                                          {Fault::Password, 10},
-                                                          {Fault::Failed, 10},
-                                                          {Fault::StreamCut, 6},
-                                                          {Fault::NoConnectBack, 5},
-                                                          {Fault::Silent, 2},
-                                                          {Fault::Cancel, 8}}};
+// The short waits and limits of the run: every path of the workflows is
+// taken as in the program, only sooner. The board needs well under the
+// command settle to acknowledge; a stall is 31 ticks, about a second.
+capture::WorkflowTimings soakTimings() {
+    capture::WorkflowTimings t;
+    t.pollInterval = 25ms;
+    t.stallTick = 30ms;
+    t.commandSettle = 400ms;
+    t.imageAppearLimit = 1500ms;
+    t.receptionLimit = 30s;
+    t.usbImageWait = 500ms;
+    t.usbFeedSettle = 50ms;
+    return t;
+}
+constexpr auto UsbPassInterval = 10ms;
+constexpr int UsbResponseTimeoutMs = 100; // a missing drive costs this each poll
+// How long the LAN cancel board scans and feeds, and the polls at which the
+// user may press Cancel: some presses come after the board has finished.
+// A USB scan takes the quick boards' 0.05 s, some polls.
+constexpr const char *CancelJobSeconds = "0.3";
+constexpr int LastLanCancelPoll = 12;
+constexpr int LastUsbCancelPoll = 4;
+
+// Weights: clean the most, the slow ones rarer. A LAN capture that
+// receives an image takes the board library's fixed 2 s (1 s before it
+// listens, 1 s of idle receives at the end), a silent board its 2.6 s
+// presence check; so most operations go over USB.
+constexpr double UsbShare = 0.8;
+constexpr std::array<std::pair<Fault, int>, 9> LanFaults{{{Fault::Clean, 8},
+                                                          {Fault::Refused, 8},
+                                                          {Fault::Busy, 8},
+                                                          {Fault::Password, 8},
+                                                          {Fault::Failed, 8},
+                                                          {Fault::StreamCut, 4},
+                                                          {Fault::NoConnectBack, 3},
+                                                          {Fault::Silent, 1},
+                                                          {Fault::Cancel, 6}}};
 constexpr std::array<std::pair<Fault, int>, 6> UsbFaults{{{Fault::Clean, 35},
-                                                          {Fault::UsbFailure, 10},
-                                                          {Fault::UsbError, 10},
-                                                          {Fault::UsbStall, 1},
+                                                          {Fault::UsbFailure, 8},
+                                                          {Fault::UsbError, 8},
+                                                          {Fault::UsbStall, 2},
                                                           {Fault::DriveVanishes, 6},
                                                           {Fault::Cancel, 8}}};
 
@@ -100,6 +128,20 @@ Fault drawFault(std::mt19937 &random, const std::array<std::pair<Fault, int>, N>
     }
     std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
     return faults[pick(random)].first;
+}
+
+// boardsim's --usb-fault for a fault; the others need none.
+std::string usbFaultOption(Fault fault) {
+    switch (fault) {
+    case Fault::UsbFailure:
+        return "status2";
+    case Fault::UsbError:
+        return "status3:3";
+    case Fault::UsbStall:
+        return "stall";
+    default:
+        return "";
+    }
 }
 
 // How each fault may end; a capture or feed that ends otherwise is a finding.
@@ -169,9 +211,9 @@ public:
     }
 };
 
-int envInt(const char *name, int fallback) {
+const char *envText(const char *name) {
     const char *text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
+    return text != nullptr && *text != '\0' ? text : nullptr;
 }
 
 std::string describe(int index, const Operation &op) {
@@ -180,17 +222,32 @@ std::string describe(int index, const Operation &op) {
 }
 
 TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
-    const unsigned seed = static_cast<unsigned>(envInt("R57_SOAK_SEED", 20261212));
-    ::setenv("BOARDLINK_TRACE", "0", 1); // before any library call
-    const int speed = envInt("R57_SOAK_SPEED", 4);
-    const bool verbose = envInt("R57_SOAK_VERBOSE", 0) != 0; // one line per operation
-    std::printf("soak: %d operations, seed %u, workflow time x%d\n", Operations, seed, speed);
+    // First, while the process has one thread and no socket.
+    std::string why;
+    const bool ownNetwork = envText("R57_SOAK_SHARED_NETWORK") == nullptr && enterOwnNetwork(why);
+    const unsigned seed =
+        envText("R57_SOAK_SEED") != nullptr
+            ? static_cast<unsigned>(std::strtoul(envText("R57_SOAK_SEED"), nullptr, 10))
+            : std::random_device{}();
+    ::setenv("BOARDLINK_TRACE", "0", 1);                         // before any library call
+    const bool verbose = envText("R57_SOAK_VERBOSE") != nullptr; // one line per operation
+    std::printf("soak: %d operations, seed %u (replay: R57_SOAK_SEED=%u)\n", Operations, seed,
+                seed);
+    std::printf("soak: network: %s\n",
+                ownNetwork ? "a namespace of its own"
+                           : ("the machine's (UDP 6011 and the ports may be contended" +
+                              (why.empty() ? std::string() : ": " + why) + ")")
+                                 .c_str());
+    std::fflush(stdout);
     std::mt19937 random(seed);
     const auto started = std::chrono::steady_clock::now();
 
     TempFolder work;
     const fs::path dataFolder = work.path() / "data";
     fs::create_directories(dataFolder);
+    if (!writeScanImage(work.path())) {
+        FAIL() << "boardsim cannot write its scan";
+    }
 
     // One LAN board per fault; the cancel board scans and feeds long enough
     // to be cancelled.
@@ -204,7 +261,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
         {Fault::StreamCut, {"--abort-stream"}},
         {Fault::NoConnectBack, {"--no-connect-back"}},
         {Fault::Silent, {}},
-        {Fault::Cancel, {"--capture-time", "1.5", "--feed-time", "1.5"}}};
+        {Fault::Cancel, {"--capture-time", CancelJobSeconds, "--feed-time", CancelJobSeconds}}};
     int host = 41;
     for (const auto &[fault, options] : lanSetups) {
         auto &board =
@@ -215,25 +272,22 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
         }
     }
     UsbBoard usbBoard(work.path() / "drive", work.path());
-    std::optional<Fault> usbRunning;
+    std::optional<std::string> usbFault; // the running USB board's
 
     config::IniSettings texts;
     SoakUi ui;
-    std::unique_ptr<ports::Clock> clock;
-    if (speed <= 1) {
-        clock = std::make_unique<ports::SystemClock>();
-    } else {
-        clock = std::make_unique<ScaledClock>(speed);
-    }
+    ports::SystemClock clock;
     capture::HeadlessMainWindow window;
     capture::BoardlinkChannel lanChannel;
     capture::WorkingValues values;
+    values.timings = soakTimings();
     platform::DriveRoots drives = platform::systemDriveRoots();
     drives.simulatedDrives = usbBoard.declaration();
-    usb::UsbChannel usbChannel({ui, *clock, values.ModelText, drives});
+    usb::UsbChannel usbChannel(
+        {ui, clock, values.ModelText, drives, UsbPassInterval, UsbResponseTimeoutMs});
     capture::UsbBoardChannelAdapter usbAdapter(usbChannel);
-    const capture::WorkflowPorts ports{ui,         *clock, window, lanChannel,
-                                       usbAdapter, texts,  values, dataFolder};
+    const capture::WorkflowPorts ports{ui,         clock, window, lanChannel,
+                                       usbAdapter, texts, values, dataFolder};
     FixedScreen screen;
 
     int imagesChecked = 0;
@@ -243,8 +297,14 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
     struct Tally {
         int count = 0;
         double seconds = 0;
+        void add(std::chrono::steady_clock::time_point since) {
+            ++count;
+            seconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+        }
     };
     std::map<std::string, Tally> tally;
+    Tally boardStarts; // boards started again between operations
     ProcessFigures baseline;
 
     for (int i = 0; i < Operations; ++i) {
@@ -252,7 +312,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
         if (i == 0) {
             op = {false, false, Fault::Clean}; // the baseline capture
         } else {
-            op.usb = std::bernoulli_distribution(0.6)(random);
+            op.usb = std::bernoulli_distribution(UsbShare)(random);
             op.feed = std::bernoulli_distribution(0.4)(random);
             op.fault = op.usb ? drawFault(random, UsbFaults) : drawFault(random, LanFaults);
         }
@@ -265,14 +325,18 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
                         : answer == 1 ? std::deque<std::string>{"7", "42"}
                                       : std::deque<std::string>{"42"};
         }
-        const int cancelAt =
-            op.fault == Fault::Cancel ? std::uniform_int_distribution<int>(1, 12)(random) : -1;
+        const int cancelAt = op.fault == Fault::Cancel
+                                 ? std::uniform_int_distribution<int>(
+                                       1, op.usb ? LastUsbCancelPoll : LastLanCancelPoll)(random)
+                                 : -1;
         ui.script(passwords, cancelAt);
         if (op.fault == Fault::DriveVanishes) {
-            // Unplugged at a random progress report of the scan.
-            const int at = std::uniform_int_distribution<int>(1, 8)(random);
-            ui.onProgress = [&usbBoard, at, reports = 0]() mutable {
-                if (++reports == at) {
+            // Unplugged at a random moment of the scan: the first report at
+            // or past a percentage (the board reports 100 before its result).
+            const int at = std::uniform_int_distribution<int>(0, 100)(random);
+            ui.onProgress = [&usbBoard, at, gone = false](int percent) mutable {
+                if (!gone && percent >= at) {
+                    gone = true;
                     usbBoard.vanish();
                 }
             };
@@ -283,30 +347,15 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
         request.screenshot = &screen;
         if (op.usb) {
             request.ConnectMode = capture::ConnectUsb;
-            // The board's folder must be fresh after a vanishing drive.
-            const bool vanished = usbRunning == Fault::DriveVanishes;
-            if (usbRunning != op.fault || vanished) {
-                std::string fault;
-                std::vector<std::string> extra;
-                switch (op.fault) {
-                case Fault::UsbFailure:
-                    fault = "status2";
-                    break;
-                case Fault::UsbError:
-                    fault = "status3:3";
-                    break;
-                case Fault::UsbStall:
-                    fault = "stall";
-                    break;
-                case Fault::Cancel:
-                case Fault::DriveVanishes:
-                    extra = {"--capture-time", "1.5"};
-                    break;
-                default:
-                    break;
-                }
-                ASSERT_TRUE(usbBoard.start(fault, extra)) << what << usbBoard.log();
-                usbRunning = op.fault;
+            // The clean board also serves the cancel and the unplugging;
+            // after an unplugging it starts again on a fresh folder.
+            const std::string fault = usbFaultOption(op.fault);
+            if (usbFault != fault || usbBoard.vanished()) {
+                const auto startedAt = std::chrono::steady_clock::now();
+                // A USB feed only writes its command: the board ends it at once.
+                ASSERT_TRUE(usbBoard.start(fault, {"--feed-time", "0"})) << what << usbBoard.log();
+                usbFault = fault;
+                boardStarts.add(startedAt);
             }
         } else {
             request.ConnectMode = capture::ConnectNetwork;
@@ -315,7 +364,9 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
             if (op.fault == Fault::Silent) {
                 // Silent from the start or partway through; a fresh process each time.
                 const int after = std::bernoulli_distribution(0.5)(random) ? 0 : 3;
+                const auto startedAt = std::chrono::steady_clock::now();
                 ASSERT_TRUE(board.start({"--silent-after", std::to_string(after)})) << what;
+                boardStarts.add(startedAt);
             }
         }
 
@@ -329,18 +380,25 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
             return loaded ? 0 : -4;
         };
 
+        // On a finding, the board's own account of the operation.
+        const auto boardLog = [&] {
+            const std::string log = op.usb ? usbBoard.log() : lan.at(op.fault).log();
+            const std::size_t tail = 4000;
+            return "\n--- board log (end) ---\n" +
+                   (log.size() > tail ? log.substr(log.size() - tail) : log);
+        };
         const auto opStarted = std::chrono::steady_clock::now();
         if (op.feed) {
             values.LastBoardCommandTime = 0; // the user waited between presses
             const capture::FeedOutcome outcome = capture::FeedWorkflow(ports).run(request);
             EXPECT_TRUE(allowedFeedEnds(op).count(outcome.end) == 1)
                 << what << " ended " << static_cast<int>(outcome.end) << " (" << ui.lastMessage
-                << ")";
+                << ")" << boardLog();
         } else {
             const capture::CaptureOutcome outcome = capture::CaptureWorkflow(ports).run(request);
             EXPECT_TRUE(allowedCaptureEnds(op.fault).count(outcome.end) == 1)
                 << what << " ended " << static_cast<int>(outcome.end) << " (" << ui.lastMessage
-                << ")";
+                << ")" << boardLog();
             if (outcome.end == CaptureEnd::Composed) {
                 ++composed;
                 imagesChecked += loaded ? 1 : 0;
@@ -353,11 +411,9 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
         if (verbose) {
             std::printf("soak: %s ended (%s)\n", what.c_str(), ui.lastMessage.c_str());
         }
-        Tally &kind = tally[std::string(op.usb ? "usb " : "lan ") +
-                            (op.feed ? "feed " : "capture ") + faultName(op.fault)];
-        ++kind.count;
-        kind.seconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - opStarted).count();
+        tally[std::string(op.usb ? "usb " : "lan ") + (op.feed ? "feed " : "capture ") +
+              faultName(op.fault)]
+            .add(opStarted);
         // Every way out gives the main window back with nothing left running.
         EXPECT_TRUE(window.buttonsAttached) << what;
         EXPECT_TRUE(window.timer4Running) << what;
@@ -379,6 +435,8 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
     for (const auto &[what, kind] : tally) {
         std::printf("soak:   %4d x %-28s %6.1f s\n", kind.count, what.c_str(), kind.seconds);
     }
+    std::printf("soak:   %4d x %-28s %6.1f s\n", boardStarts.count, "board started again",
+                boardStarts.seconds);
     std::printf("soak: descriptors %d -> %d, threads %d -> %d, resident memory %ld kB -> %ld kB "
                 "(%+ld kB)\n",
                 baseline.descriptors, after.descriptors, baseline.threads, after.threads,

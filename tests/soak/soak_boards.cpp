@@ -8,14 +8,29 @@ namespace r57::testing {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::vector<std::string> quickBoardOptions(const std::vector<std::string> &own) {
+namespace {
+
+fs::path scanPath(const fs::path &folder) {
+    return folder / "scan.png";
+}
+
+} // namespace
+
+bool writeScanImage(const fs::path &folder) {
+    const RunResult run = runProgram({BOARDSIM_PATH, "--scan-size",
+                                      std::to_string(ScanWidth) + "x" + std::to_string(ScanHeight),
+                                      "--seed", "7", "--write-scan", scanPath(folder).string()});
+    return run.exitCode == 0 && fs::exists(scanPath(folder));
+}
+
+std::vector<std::string> quickBoardOptions(const std::vector<std::string> &own,
+                                           const fs::path &folder) {
     const std::vector<std::pair<std::string, std::string>> quick{
-        {"--scan-size", std::to_string(ScanWidth) + "x" + std::to_string(ScanHeight)},
-        {"--seed", "7"},
+        {"--image", scanPath(folder).string()},
         {"--capture-time", "0.05"},
         {"--feed-time", "0.05"},
         {"--connect-timeout", "3"}};
-    std::vector<std::string> options;
+    std::vector<std::string> options{"--verbose"}; // the log tells a finding's story
     for (const auto &[name, value] : quick) {
         if (std::find(own.begin(), own.end(), name) == own.end()) {
             options.insert(options.end(), {name, value});
@@ -26,7 +41,7 @@ std::vector<std::string> quickBoardOptions(const std::vector<std::string> &own) 
 }
 
 LanBoard::LanBoard(std::string address, std::vector<std::string> options, const fs::path &logFolder)
-    : m_address(std::move(address)), m_options(std::move(options)),
+    : m_address(std::move(address)), m_options(std::move(options)), m_folder(logFolder),
       m_log(logFolder / ("boardsim-" + m_address + ".log")) {
 }
 
@@ -35,7 +50,7 @@ bool LanBoard::start(const std::vector<std::string> &extra) {
     std::vector<std::string> argv{BOARDSIM_PATH, "--address", m_address, "--no-broadcast"};
     std::vector<std::string> own = m_options;
     own.insert(own.end(), extra.begin(), extra.end());
-    const auto options = quickBoardOptions(own);
+    const auto options = quickBoardOptions(own, m_folder);
     argv.insert(argv.end(), options.begin(), options.end());
     return m_program->start(argv, m_log) && waitForTcp(m_address, 60000, 30s);
 }
@@ -45,7 +60,7 @@ std::string LanBoard::log() const {
 }
 
 UsbBoard::UsbBoard(fs::path drive, const fs::path &logFolder)
-    : m_drive(std::move(drive)), m_log(logFolder / "boardsim-usb.log") {
+    : m_drive(std::move(drive)), m_folder(logFolder), m_log(logFolder / "boardsim-usb.log") {
 }
 
 std::string UsbBoard::declaration() const {
@@ -63,14 +78,15 @@ bool UsbBoard::start(const std::string &fault, const std::vector<std::string> &e
     if (!fault.empty()) {
         own.insert(own.end(), {"--usb-fault", fault});
     }
-    const auto options = quickBoardOptions(own);
+    const auto options = quickBoardOptions(own, m_folder);
     argv.insert(argv.end(), options.begin(), options.end());
+    m_vanished = false;
     m_program = std::make_unique<BackgroundProgram>();
     if (!m_program->start(argv, m_log)) {
         return false;
     }
-    for (int i = 0; i < 3000 && !fs::is_directory(m_drive / "cmd"); ++i) {
-        std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 15000 && !fs::is_directory(m_drive / "cmd"); ++i) {
+        std::this_thread::sleep_for(2ms);
     }
     return fs::is_directory(m_drive / "cmd");
 }
@@ -78,6 +94,7 @@ bool UsbBoard::start(const std::string &fault, const std::vector<std::string> &e
 void UsbBoard::vanish() {
     std::error_code ignored;
     fs::rename(m_drive, gone(), ignored);
+    m_vanished = true;
 }
 
 fs::path UsbBoard::gone() const {

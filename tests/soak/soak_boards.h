@@ -11,12 +11,17 @@
 
 namespace r57::testing {
 
-// boardsim's options with short timings, so that hundreds of operations fit
-// in a couple of minutes; an option in own replaces the quick one.
-std::vector<std::string> quickBoardOptions(const std::vector<std::string> &own);
-// The scan every board sends.
+// The scan every board sends, written once into folder (boards then start
+// without making it again); true when written.
 inline constexpr int ScanWidth = 320;
 inline constexpr int ScanHeight = 240;
+bool writeScanImage(const std::filesystem::path &folder);
+
+// boardsim's options with short timings and the scan in folder, so that
+// hundreds of operations fit in a couple of minutes; an option in own
+// replaces the quick one.
+std::vector<std::string> quickBoardOptions(const std::vector<std::string> &own,
+                                           const std::filesystem::path &folder);
 
 class LanBoard {
 public:
@@ -31,6 +36,7 @@ public:
 private:
     std::string m_address;
     std::vector<std::string> m_options;
+    std::filesystem::path m_folder;
     std::filesystem::path m_log;
     std::unique_ptr<BackgroundProgram> m_program;
 };
@@ -45,13 +51,17 @@ public:
     bool start(const std::string &fault, const std::vector<std::string> &extra = {});
     // The drive goes away as an unplugged one does: its folder is no more.
     void vanish();
+    // Since the last start.
+    bool vanished() const { return m_vanished; }
     std::string log() const;
 
 private:
     std::filesystem::path gone() const;
 
     std::filesystem::path m_drive;
+    std::filesystem::path m_folder; // the logs and the scan
     std::filesystem::path m_log;
+    bool m_vanished = false;
     std::unique_ptr<BackgroundProgram> m_program;
 };
 

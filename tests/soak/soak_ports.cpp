@@ -1,27 +1,6 @@
 #include "soak_ports.h"
 
-#include <thread>
-
 namespace r57::testing {
-
-ScaledClock::ScaledClock(int factor)
-    : m_factor(factor < 1 ? 1 : factor), m_start(std::chrono::steady_clock::now()),
-      m_wallStart(std::time(nullptr)) {
-}
-
-ports::Clock::TimePoint ScaledClock::now() const {
-    return m_start + (std::chrono::steady_clock::now() - m_start) * m_factor;
-}
-
-void ScaledClock::sleepFor(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(duration) /
-                                m_factor);
-}
-
-std::time_t ScaledClock::wallSeconds() const {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now() - m_start);
-    return m_wallStart + static_cast<std::time_t>(elapsed.count());
-}
 
 void SoakUi::script(std::deque<std::string> passwords, int cancelAtPoll) {
     m_passwords = std::move(passwords);
@@ -45,10 +24,10 @@ void SoakUi::openProgress(ports::ProgressKind, const ports::ProgressView &) {
     progressOpen = true;
 }
 
-void SoakUi::updateProgress(const ports::ProgressView &) {
+void SoakUi::updateProgress(const ports::ProgressView &view) {
     dialogMisuse = dialogMisuse || !progressOpen;
     if (onProgress) {
-        onProgress();
+        onProgress(view.percent);
     }
 }
 

@@ -1,7 +1,5 @@
 #pragma once
-// The soak run's own ports: a clock that runs the workflows' waits faster
-// than the wall but still in real time, and a scripted user.
-#include "ports/clock.h"
+// The soak run's scripted user.
 #include "ports/ui.h"
 
 #include <deque>
@@ -10,24 +8,6 @@
 #include <string>
 
 namespace r57::testing {
-
-// Real time, compressed by a whole factor: sleeps last 1/factor of what is
-// asked and now() moves factor times faster, so every wait, poll interval
-// and limit of the workflows keeps its proportion while the board library,
-// the sockets and the threads run at their own real pace. Factor 1 is the
-// system clock.
-class ScaledClock final : public ports::Clock {
-public:
-    explicit ScaledClock(int factor);
-    TimePoint now() const override;
-    void sleepFor(std::chrono::milliseconds duration) override;
-    std::time_t wallSeconds() const override;
-
-private:
-    int m_factor;
-    TimePoint m_start;
-    std::time_t m_wallStart;
-};
 
 // The user: answers the password entries from a list (nothing left: the
 // entry is cancelled), presses Cancel at a given poll of a progress dialog,
@@ -46,8 +26,9 @@ public:
     bool takeCancelRequest() override { return ++m_polls == m_cancelAtPoll; }
     void closeProgress() override { progressOpen = false; }
 
-    // Runs at each progress update of the current operation.
-    std::function<void()> onProgress;
+    // Runs at each progress update of the current operation, with the
+    // percentage shown.
+    std::function<void(int)> onProgress;
     bool progressOpen = false;
     bool dialogMisuse = false; // opened twice, or updated while closed
     std::string lastMessage;

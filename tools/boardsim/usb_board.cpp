@@ -106,8 +106,13 @@ void UsbBoard::poll(double now) {
     if (!*hidden) {
         return; // the PC's turn
     }
+    // A job whose time is up ends before the next command is looked at, as
+    // the board finishes one thing before it reads the next: otherwise the
+    // new command's answer would be written and at once overwritten by the
+    // old job's result.
+    advance(now);
     const std::string control = cmdPath(UsbCommandFile);
-    if (fs::exists(control, ec)) {
+    if (!m_vanished && fs::exists(control, ec)) {
         std::ifstream in(control, std::ios::binary);
         std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         in.close();
@@ -117,8 +122,8 @@ void UsbBoard::poll(double now) {
         } else {
             m_log.info("ignored a command file of " + std::to_string(bytes.size()) + " bytes");
         }
+        advance(now); // a job just taken may be done at once
     }
-    advance(now);
     if (!m_vanished) {
         platform::setFolderHidden(cmd, false, ec);
     }

@@ -205,6 +205,19 @@ TEST_F(LanCapture, ThirtySecondsWithoutARiseGiveUp) {
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(20));
 }
 
+// The working values' timings replace the program's: the same path, sooner.
+TEST_F(LanCapture, ShortTimingsTakeTheSamePathSooner) {
+    using namespace std::chrono_literals;
+    values.timings.commandSettle = 100ms;
+    values.timings.pollInterval = 20ms;
+    values.timings.stallTick = 10ms;
+    lan.statuses = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 10}};
+    EXPECT_EQ(capture().end, CaptureEnd::Stalled);
+    // The rise with the first poll; more than 30 ticks is 310 ms, reached at
+    // the 16th poll after it.
+    EXPECT_EQ(clock.ms(), 100 + 20 + 320);
+}
+
 TEST_F(LanCapture, ImageThatArrivesLateIsStillTaken) {
     lan.delivery = Delivery::Late;
     EXPECT_EQ(capture().end, CaptureEnd::Composed);

@@ -102,6 +102,22 @@ TEST_F(SimulatedUsbBoard, BusyFeedAndCancel) {
     EXPECT_FALSE(fs::exists(drive / "GBImage.png"));
 }
 
+// The PC kept the turn past the feed's end (its worker stopped) and then
+// sends a capture: the feed ends first and the capture is taken, so the
+// capture's answer is never overwritten by the feed's result.
+TEST_F(SimulatedUsbBoard, CaptureAfterAFeedWhoseEndWasNotYetWritten) {
+    make();
+    turn(0, 0x11);
+    turn(6, 0x12);
+    EXPECT_FALSE(result()) << "the feed's result is cleared by the capture, not left as its answer";
+    EXPECT_EQ(progress(), 0u);
+    turn(16);
+    ASSERT_TRUE(result());
+    EXPECT_EQ(result()->Status, 0);
+    EXPECT_EQ(result()->ModelVariant, 'W') << "the capture's own result";
+    EXPECT_TRUE(fs::exists(drive / "GBImage.png"));
+}
+
 TEST_F(SimulatedUsbBoard, Faults) {
     make(UsbSettings::Fault::Status2);
     turn(0, 0x12);
