@@ -23,11 +23,11 @@ void unfilter(int filter, const std::uint8_t *in, const std::uint8_t *prior, std
     switch (filter) {
     case 0:
         if (out != in)
-            std::memcpy(out, in, n);
+            std::memmove(out, in, n);
         return;
     case 1:
         if (out != in)
-            std::memcpy(out, in, lead);
+            std::memmove(out, in, lead);
         for (std::size_t i = Bpp; i < n; ++i)
             out[i] = static_cast<std::uint8_t>(in[i] + out[i - Bpp]);
         return;
