@@ -78,7 +78,8 @@ void deflateBand(const image::Raster &image, const PngSettings &settings, Band &
         if (z.avail_in != 0)
             rc = Z_BUF_ERROR; // the bound was not enough; never expected
     }
-    band.ok = band.last ? rc == Z_STREAM_END : rc == Z_OK;
+    // A flush is complete only when deflate left room in the output.
+    band.ok = band.last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_out > 0;
     band.deflatedBytes = z.total_out;
     deflateEnd(&z);
 }
