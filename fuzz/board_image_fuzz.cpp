@@ -2,14 +2,17 @@
 // height byte, then the file's bytes (PNG, JPEG or anything). Properties: a
 // loaded image lies within the size limits with its declared size, and in
 // strip mode its header, body and footer stack back to the whole image; a
-// refused file leaves the output untouched.
+// refused file leaves the output untouched; where the PNG fast path loads a
+// file, libpng alone loads the same pixels from it.
 #include "fuzz_check.h"
 #include "fuzz_scratch.h"
+#include "image/codec_adapters.h"
 #include "image/image_limits.h"
 #include "image/load_board_image.h"
 #include "image/strip_split.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +28,22 @@ const fs::path &scanFile() {
     static const FuzzScratch scratch("image");
     static const fs::path file = scratch.path() / "GBImage.png";
     return file;
+}
+
+// The fast path's result against libpng's on the same file.
+void checkFastPathAgreesWithLibpng() {
+    Raster fast;
+    Raster slow;
+    std::FILE *file = std::fopen(scanFile().c_str(), "rb");
+    FUZZ_CHECK(file != nullptr);
+    const bool loaded = detail::readPngFast(file, fast);
+    if (loaded) {
+        std::rewind(file);
+        FUZZ_CHECK(detail::readPngWithLibpng(file, slow).status == ReadStatus::Ok);
+        FUZZ_CHECK(fast.width() == slow.width() && fast.height() == slow.height());
+        FUZZ_CHECK(std::memcmp(fast.data(), slow.data(), fast.byteSize()) == 0);
+    }
+    std::fclose(file);
 }
 
 bool sameRows(const Raster &part, const Raster &whole, int firstRow) {
@@ -51,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::ofstream out(scanFile(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(data + 2), static_cast<std::streamsize>(size - 2));
     }
+
+    checkFastPathAgreesWithLibpng();
 
     BoardImage board;
     board.body = Raster(1, 1, {1, 2, 3});

@@ -85,6 +85,20 @@ put("board_image", "palette.png",
 put("board_image", "grey_alpha16.png", bytes([0, 0]) + png(2, 2, 4, 16, [bytes(8)] * 2))
 put("board_image", "interlaced.png", bytes([0, 0]) + png(9, 9, 0, 8, bytes(100), 1))  # 7 passes
 put("board_image", "strip.png", bytes([1, 16]) + png(1, 1760, 0, 8, [b"\x80"] * 1760))
+# The PNG fast path (8-bit, not interlaced): every filter type, each layout,
+# an ancillary chunk and the image data split over two chunks.
+filtered = b"".join(bytes([f]) + bytes((f * 37 + i * 11) & 255 for i in range(15))
+                    for f in range(5))
+put("board_image", "rgb_filters.png", bytes([0, 0]) + png(5, 5, 2, 8, filtered))
+put("board_image", "rgba_filters.png", bytes([0, 0]) + png(4, 5, 6, 8, b"".join(
+    bytes([f]) + bytes((f * 29 + i * 7) & 255 for i in range(16)) for f in range(5))))
+put("board_image", "grey_alpha.png",
+    bytes([0, 0]) + png(3, 2, 4, 8, [bytes([9, 200, 40, 128, 255, 0])] * 2))
+split = zlib.compress(filtered)
+put("board_image", "rgb_split.png", bytes([0, 0]) + b"\x89PNG\r\n\x1a\n" +
+    chunk(b"IHDR", struct.pack(">IIBBBBB", 5, 5, 8, 2, 0, 0, 0)) +
+    chunk(b"tEXt", b"Software\0board") + chunk(b"IDAT", split[:20]) + chunk(b"IDAT", split[20:]) +
+    chunk(b"IEND", b""))
 jpeg = shutil.which("convert-im6.q16") or shutil.which("convert-im6")
 if jpeg:
     with tempfile.TemporaryDirectory() as folder:

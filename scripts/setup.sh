@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libhpdf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libhpdf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libdeflate-dev
   libcli11-dev nlohmann-json3-dev libblkid-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick iproute2 attr dbus-daemon

@@ -100,6 +100,14 @@ bool declaredSize(std::FILE *file, unsigned long long &w, unsigned long long &h)
 } // namespace
 
 ReadResult readPng(std::FILE *file, Raster &out) {
+    if (readPngFast(file, out))
+        return {};
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        return {ReadStatus::CannotOpen, "cannot read the PNG image"};
+    return readPngWithLibpng(file, out);
+}
+
+ReadResult readPngWithLibpng(std::FILE *file, Raster &out) {
     unsigned long long declaredW = 0, declaredH = 0;
     if (declaredSize(file, declaredW, declaredH) && declaredW > 0 && declaredH > 0 &&
         !imageSizeAcceptable(static_cast<long long>(declaredW), static_cast<long long>(declaredH)))

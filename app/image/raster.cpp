@@ -1,5 +1,7 @@
 #include "raster.h"
 
+#include <utility>
+
 namespace r57::image {
 
 Raster::Raster(int width, int height, Rgb fill)
@@ -16,6 +18,21 @@ Raster::Raster(int width, int height, Rgb fill)
             p[2] = fill.b;
         }
     }
+}
+
+Raster Raster::adopt(int width, int height, std::vector<std::uint8_t> &&bytes) {
+    Raster r;
+    if (width <= 0 || height <= 0)
+        return r;
+    const std::size_t stride = 3 * static_cast<std::size_t>(width);
+    if (bytes.size() / stride < static_cast<std::size_t>(height))
+        return r;
+    bytes.resize(stride * static_cast<std::size_t>(height)); // keeps the buffer
+    r.m_width = width;
+    r.m_height = height;
+    r.m_stride = stride;
+    r.m_bytes = std::move(bytes);
+    return r;
 }
 
 } // namespace r57::image

@@ -20,6 +20,9 @@ class Raster {
 public:
     Raster() = default;
     Raster(int width, int height, Rgb fill = {255, 255, 255});
+    // Takes `bytes` as the pixels: `height` rows of 3 * width bytes, packed
+    // (a longer buffer is cut to that). Empty when `bytes` is too short.
+    static Raster adopt(int width, int height, std::vector<std::uint8_t> &&bytes);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -15,5 +15,9 @@ namespace r57::output {
 image::Raster PrepareOutputImage(const image::Raster &image, double loadedWidth,
                                  double loadedHeight, std::string_view modelVariant,
                                  bool aspectSqueezed);
+// The same, handing `image` itself on when it already has the output's size
+// (a board image saved at its own size: no copy of the pixels).
+image::Raster PrepareOutputImage(image::Raster &&image, double loadedWidth, double loadedHeight,
+                                 std::string_view modelVariant, bool aspectSqueezed);
 
 } // namespace r57::output

@@ -3,6 +3,8 @@
 #include "image/compose_layers.h"
 #include "output/output_image.h"
 
+#include <utility>
+
 namespace r57::output {
 
 std::optional<image::Raster> MergeLayers(const image::Composition &composition) {
@@ -27,7 +29,7 @@ OutputImage MakeOutputImage(const OutputSource &source) {
         result.status = OutputImageStatus::MergeFailed;
         return result;
     }
-    result.image = PrepareOutputImage(*merged, source.loadedWidth, source.loadedHeight,
+    result.image = PrepareOutputImage(std::move(*merged), source.loadedWidth, source.loadedHeight,
                                       source.modelVariant, source.aspectSqueezed);
     result.status = result.image.empty() ? OutputImageStatus::SizeFailed : OutputImageStatus::Ok;
     return result;

@@ -1,7 +1,9 @@
 #include "pdf_writer.h"
 
+#include "image/png_chunks.h"
+#include "image/read_image_file.h"
 #include "output/atomic_file.h"
-#include "output/png_encoder.h"
+#include "output/band_deflate.h"
 
 #include <cstdio>
 #include <memory>
@@ -17,6 +19,10 @@ namespace {
 
 constexpr int kPageWidth = 842;
 constexpr int kPageHeight = 595;
+
+struct FileCloser {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
 
 struct ErrorContext {
     const PdfCallbacks *callbacks;
@@ -50,38 +56,47 @@ HPDF_STATUS writeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
     return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
 }
 
+// The image's data, already deflated: PNG-filtered rows, which PDF readers
+// undo with /Predictor 15.
+struct ImageStream {
+    int width = 0;
+    int height = 0;
+    const std::vector<unsigned char> *zlib = nullptr;
+};
+
 // libharu deflates an image at zlib's default level over the raw pixels,
-// which on a noisy scan takes over a second for 3000 x 2000. The image
-// stream is replaced by the PNG writer's deflate of PNG-filtered rows, which
-// PDF readers undo with /Predictor 15: the same pixels, about as small,
-// several times faster. This reaches into libharu's object layer (its
-// installed headers); where the image object does not look as expected it
-// is left to libharu's own compression.
-bool useFilteredImageStream(HPDF_Image pdfImage, const image::Raster &image) {
-    if (pdfImage->stream == nullptr || pdfImage->write_fn != nullptr ||
+// which on a noisy scan takes over a second for 3000 x 2000, and it wants a
+// copy of every pixel first. The image object is made from one pixel
+// instead, given the real size, and its stream replaced by the deflated
+// filtered rows. This reaches into libharu's object layer (its installed
+// headers); where the image object does not look as expected the document
+// fails rather than holding wrong data.
+HPDF_Image loadImage(HPDF_Doc doc, const ImageStream &data) {
+    const HPDF_BYTE pixel[3] = {255, 255, 255};
+    HPDF_Image pdfImage = HPDF_LoadRawImageFromMem(doc, pixel, 1, 1, HPDF_CS_DEVICE_RGB, 8);
+    if (pdfImage == nullptr || pdfImage->stream == nullptr || pdfImage->write_fn != nullptr ||
         pdfImage->filter != HPDF_STREAM_FILTER_FLATE_DECODE || pdfImage->filterParams != nullptr) {
-        return true;
-    }
-    std::vector<unsigned char> deflated;
-    if (!deflatePngRows(image, deflated)) {
-        return false;
+        return nullptr;
     }
     HPDF_Dict parameters = HPDF_Dict_New(pdfImage->mmgr);
-    if (parameters == nullptr || HPDF_Dict_AddNumber(parameters, "Predictor", 15) != HPDF_OK ||
+    if (parameters == nullptr ||
+        HPDF_Dict_AddNumber(pdfImage, "Width", static_cast<HPDF_INT32>(data.width)) != HPDF_OK ||
+        HPDF_Dict_AddNumber(pdfImage, "Height", static_cast<HPDF_INT32>(data.height)) != HPDF_OK ||
+        HPDF_Dict_AddNumber(parameters, "Predictor", 15) != HPDF_OK ||
         HPDF_Dict_AddNumber(parameters, "Colors", 3) != HPDF_OK ||
         HPDF_Dict_AddNumber(parameters, "BitsPerComponent", 8) != HPDF_OK ||
-        HPDF_Dict_AddNumber(parameters, "Columns", image.width()) != HPDF_OK ||
+        HPDF_Dict_AddNumber(parameters, "Columns", data.width) != HPDF_OK ||
         HPDF_Dict_Add(pdfImage, "DecodeParms", parameters) != HPDF_OK) {
-        return false;
+        return nullptr;
     }
     HPDF_MemStream_FreeData(pdfImage->stream);
-    if (HPDF_Stream_Write(pdfImage->stream, deflated.data(),
-                          static_cast<HPDF_UINT>(deflated.size())) != HPDF_OK) {
-        return false;
+    if (HPDF_Stream_Write(pdfImage->stream, data.zlib->data(),
+                          static_cast<HPDF_UINT>(data.zlib->size())) != HPDF_OK) {
+        return nullptr;
     }
     pdfImage->filter = HPDF_STREAM_FILTER_NONE;
     pdfImage->write_fn = writeFlateFilter;
-    return true;
+    return pdfImage;
 }
 
 struct DocDeleter {
@@ -90,11 +105,7 @@ struct DocDeleter {
 using DocPtr = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocDeleter>;
 
 // Builds the document in memory and copies it into `file`.
-// `pixels` is released once libharu holds its own copy.
-bool buildDocument(std::vector<HPDF_BYTE> &pixels, const image::Raster &image,
-                   ErrorContext &context, AtomicFile &file) {
-    const int width = image.width();
-    const int height = image.height();
+bool buildDocument(const ImageStream &data, ErrorContext &context, AtomicFile &file) {
     DocPtr doc(HPDF_New(PdfErrorHandler, &context));
     if (!doc) {
         return false;
@@ -106,17 +117,17 @@ bool buildDocument(std::vector<HPDF_BYTE> &pixels, const image::Raster &image,
     if (page == nullptr) {
         return false;
     }
-    HPDF_Image pdfImage =
-        HPDF_LoadRawImageFromMem(doc.get(), pixels.data(), static_cast<HPDF_UINT>(width),
-                                 static_cast<HPDF_UINT>(height), HPDF_CS_DEVICE_RGB, 8);
-    pixels = {};
-    if (pdfImage == nullptr || !useFilteredImageStream(pdfImage, image)) {
+    HPDF_Image pdfImage = loadImage(doc.get(), data);
+    if (pdfImage == nullptr) {
+        if (!context.failed) {
+            report(context, HPDF_INVALID_IMAGE, 0);
+        }
         return false;
     }
     if (HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_LANDSCAPE) != HPDF_OK) {
         return false;
     }
-    const PdfPlacement at = pdfPlacement(width, height);
+    const PdfPlacement at = pdfPlacement(data.width, data.height);
     if (HPDF_Page_DrawImage(page, pdfImage, static_cast<HPDF_REAL>(at.x),
                             static_cast<HPDF_REAL>(at.y), static_cast<HPDF_REAL>(at.width),
                             static_cast<HPDF_REAL>(at.height)) != HPDF_OK) {
@@ -144,6 +155,25 @@ bool buildDocument(std::vector<HPDF_BYTE> &pixels, const image::Raster &image,
     return true;
 }
 
+// The document through a temporary file renamed over the target on success.
+int writeDocument(const std::filesystem::path &path, const ImageStream &data,
+                  const PdfCallbacks &callbacks) {
+    ErrorContext context{&callbacks, false};
+    AtomicFile file(path);
+    if (!file.ok()) {
+        report(context, HPDF_FILE_OPEN_ERROR, static_cast<unsigned long>(file.error()));
+        return kWriteFailed;
+    }
+    if (!buildDocument(data, context, file)) {
+        return kWriteFailed;
+    }
+    if (!file.commit()) {
+        report(context, HPDF_FILE_IO_ERROR, static_cast<unsigned long>(file.error()));
+        return kWriteFailed;
+    }
+    return kWriteOk;
+}
+
 } // namespace
 
 PdfPlacement pdfPlacement(int imageWidth, int imageHeight) {
@@ -166,37 +196,45 @@ int WritePdfFile(const std::filesystem::path &path, const image::Raster &image,
     if (image.empty()) {
         return kWriteFailed;
     }
-    // Collect the pixels row by row, top row first, R G B; the caller may
-    // cancel after any row.
-    const std::size_t rowBytes = 3 * static_cast<std::size_t>(image.width());
-    std::vector<HPDF_BYTE> pixels;
-    try {
-        pixels.resize(rowBytes * static_cast<std::size_t>(image.height()));
-    } catch (const std::bad_alloc &) {
-        return kWriteFailed;
-    }
+    // The caller may cancel after any row.
     for (int y = 0; y < image.height(); ++y) {
-        const std::uint8_t *src = image.row(y);
-        std::copy(src, src + rowBytes, pixels.begin() + static_cast<std::ptrdiff_t>(rowBytes) * y);
         if (callbacks.progress && !callbacks.progress(y + 1, image.height())) {
             return kWriteOk;
         }
     }
+    std::vector<unsigned char> deflated;
+    if (!deflateFilteredRows(image, deflateBandsFor(image), deflated)) {
+        return kWriteFailed;
+    }
+    return writeDocument(path, {image.width(), image.height(), &deflated}, callbacks);
+}
 
-    ErrorContext context{&callbacks, false};
-    AtomicFile file(path);
-    if (!file.ok()) {
-        report(context, HPDF_FILE_OPEN_ERROR, static_cast<unsigned long>(file.error()));
-        return kWriteFailed;
+int WritePdfFileFromPng(const std::filesystem::path &path, const std::filesystem::path &png,
+                        const PdfCallbacks &callbacks) {
+    image::SimplePng simple;
+    bool passThrough = false;
+    {
+        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(png.c_str(), "rb"));
+        if (file && image::readSimplePng(file.get(), simple) && simple.header.colourType == 2) {
+            // Only a stream that inflates to exactly the rows, with valid
+            // filter types, goes into the document unchanged.
+            std::vector<std::uint8_t> rows;
+            passThrough = image::inflateSimplePng(simple, rows);
+        }
     }
-    if (!buildDocument(pixels, image, context, file)) {
-        return kWriteFailed;
+    if (!passThrough) {
+        image::Raster image;
+        if (image::readImageFile(png, image).status != image::ReadStatus::Ok) {
+            return kWriteFailed;
+        }
+        return WritePdfFile(path, image, callbacks);
     }
-    if (!file.commit()) {
-        report(context, HPDF_FILE_IO_ERROR, static_cast<unsigned long>(file.error()));
-        return kWriteFailed;
+    const int width = static_cast<int>(simple.header.width);
+    const int height = static_cast<int>(simple.header.height);
+    if (callbacks.progress && !callbacks.progress(height, height)) {
+        return kWriteOk;
     }
-    return kWriteOk;
+    return writeDocument(path, {width, height, &simple.zlib}, callbacks);
 }
 
 } // namespace r57::output

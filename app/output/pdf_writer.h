@@ -1,10 +1,9 @@
 #pragma once
 // One-page PDF: A4 landscape (842 x 595 points), the image scaled to fit in
-// whole-percent steps and centred, all streams compressed. The document is
-// built in memory and written through a temporary file in the target's
-// folder that is renamed over the target only on success.
-// Runs on the calling thread (the GUI thread in the program); the callbacks
-// are called on that thread.
+// whole-percent steps and centred, all streams compressed (the image as
+// PNG-filtered rows with /Predictor 15). The document is built in memory and written through a
+// temporary file in the target's folder that is renamed over the target only on success. Runs on
+// the calling thread (the GUI thread in the program); the callbacks are called on that thread.
 #include "image/raster.h"
 #include "output/file_type.h"
 
@@ -38,8 +37,17 @@ struct PdfPlacement {
 PdfPlacement pdfPlacement(int imageWidth, int imageHeight);
 
 // kWriteOk (0) when the file was written or the progress callback cancelled,
-// kWriteFailed (8) when the document was not made or not written.
+// kWriteFailed (8) when the document was not made or not written. Large
+// images are deflated on two threads (band_deflate.h).
 int WritePdfFile(const std::filesystem::path &path, const image::Raster &image,
                  const PdfCallbacks &callbacks = {});
+
+// The same page from a PNG or JPEG file. An 8-bit RGB PNG that is not
+// interlaced keeps its compressed image data, checked to inflate to exactly
+// its rows, as the image stream; progress is called once, for all rows.
+// Any other file is decoded and written as WritePdfFile does. kWriteFailed
+// also when the file cannot be read.
+int WritePdfFileFromPng(const std::filesystem::path &path, const std::filesystem::path &png,
+                        const PdfCallbacks &callbacks = {});
 
 } // namespace r57::output

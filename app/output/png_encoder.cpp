@@ -1,8 +1,6 @@
 #include "png_encoder.h"
 
 #include <csetjmp>
-#include <cstring>
-#include <utility>
 
 #include <png.h>
 #include <zlib.h>
@@ -85,43 +83,6 @@ bool encodePng(const image::Raster &image, ByteSink &sink, const PngSettings &se
     const bool encoded = compress(png, info, &state, &image, &settings);
     png_destroy_write_struct(&png, &info);
     return encoded && !state.failed;
-}
-
-bool deflatePngRows(const image::Raster &image, std::vector<unsigned char> &out) {
-    struct Collect final : ByteSink {
-        std::vector<unsigned char> bytes;
-        bool write(const void *data, std::size_t size) override {
-            const auto *p = static_cast<const unsigned char *>(data);
-            bytes.insert(bytes.end(), p, p + size);
-            return true;
-        }
-    } png;
-    png.bytes.reserve(image.byteSize() / 2);
-    if (!encodePng(image, png)) {
-        return false;
-    }
-    // Chunks after the 8-byte signature: length, type, data, CRC. The IDAT
-    // chunks' data joined is the zlib stream; it is moved to the front in
-    // place.
-    std::vector<unsigned char> &bytes = png.bytes;
-    std::size_t at = 8;
-    std::size_t kept = 0;
-    while (at + 12 <= bytes.size()) {
-        const unsigned char *c = bytes.data() + at;
-        const std::size_t length = (std::size_t{c[0]} << 24) | (std::size_t{c[1]} << 16) |
-                                   (std::size_t{c[2]} << 8) | std::size_t{c[3]};
-        if (at + 12 + length > bytes.size()) {
-            return false;
-        }
-        if (c[4] == 'I' && c[5] == 'D' && c[6] == 'A' && c[7] == 'T') {
-            std::memmove(bytes.data() + kept, c + 8, length);
-            kept += length;
-        }
-        at += 12 + length;
-    }
-    bytes.resize(kept);
-    out = std::move(bytes);
-    return !out.empty();
 }
 
 } // namespace r57::output

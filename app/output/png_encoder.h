@@ -5,8 +5,6 @@
 #include "image/raster.h"
 #include "output/byte_sink.h"
 
-#include <vector>
-
 namespace r57::output {
 
 // How rows are filtered and deflated. The defaults suit board images: on
@@ -25,10 +23,5 @@ PngSettings defaultPngSettings();
 // False on an empty image, a codec error or a sink that failed.
 bool encodePng(const image::Raster &image, ByteSink &sink);
 bool encodePng(const image::Raster &image, ByteSink &sink, const PngSettings &settings);
-
-// The PNG's image data alone: one zlib stream of the rows, each led by its
-// filter byte, as a PDF image stream with /FlateDecode and PNG predictors
-// (/Predictor 15) takes it. False where encodePng fails.
-bool deflatePngRows(const image::Raster &image, std::vector<unsigned char> &out);
 
 } // namespace r57::output

@@ -1,7 +1,9 @@
 // JPEG and PNG writing of a 2400 x 1800 board image, ours beside the plain
-// library encodes with the same settings. Single-threaded, in memory.
+// library encodes with the same settings. Single-threaded, in memory; the
+// PDF image stream also on two threads.
 #include "board_image.h"
 
+#include "output/band_deflate.h"
 #include "output/jpeg_encoder.h"
 #include "output/png_encoder.h"
 #include "reference_jpeg.h"
@@ -148,6 +150,28 @@ void PngWrite_Settings(benchmark::State &state) {
     state.counters["bytes"] = static_cast<double>(size);
 }
 
+// The PDF image stream of a 3000 x 2000 board from its pixels (what a
+// composed image takes): filtered and deflated in one band on this thread,
+// or in two bands on two threads. Wall time and the process's CPU time.
+void PdfImageStream(benchmark::State &state) {
+    static const Raster image = r57::bench::makeBoardImage(3000, 2000);
+    std::vector<unsigned char> out;
+    for (auto _ : state) {
+        if (!r57::output::deflateFilteredRows(image, static_cast<int>(state.range(0)), out)) {
+            state.SkipWithError("deflate failed");
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+BENCHMARK(PdfImageStream)
+    ->ArgName("bands")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(JpegWrite_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(JpegWrite_LibjpegTurbo)->Unit(benchmark::kMillisecond);
 BENCHMARK(PngWrite_Ours)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,22 @@
 namespace r57::image {
 namespace {
 
+// A decoder's buffer becomes the raster's own: longer is cut, shorter refused.
+TEST(RasterAdopt, TakesPackedRowsWithoutACopy) {
+    std::vector<std::uint8_t> bytes(3 * 4 * 2 + 5);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i);
+    const std::uint8_t *where = bytes.data();
+    const Raster r = Raster::adopt(4, 2, std::move(bytes));
+    ASSERT_EQ(r.width(), 4);
+    ASSERT_EQ(r.height(), 2);
+    EXPECT_EQ(r.data(), where);
+    EXPECT_EQ(r.byteSize(), 24u);
+    EXPECT_EQ(r.pixel(1, 1), (Rgb{15, 16, 17}));
+    EXPECT_TRUE(Raster::adopt(4, 3, std::vector<std::uint8_t>(35)).empty());
+    EXPECT_TRUE(Raster::adopt(0, 3, std::vector<std::uint8_t>(35)).empty());
+}
+
 TEST(CutRect, ClipsToTheRaster) {
     const Raster src = r57::testing::makePattern(10, 8);
     struct Case {

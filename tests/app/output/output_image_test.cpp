@@ -60,5 +60,20 @@ TEST(OutputSizeRefused, SameSizeKeepsThePixels) {
     EXPECT_EQ(test::compare(out, shown).largest, 0);
 }
 
+// A merged image handed over is kept as it is at its own size (no copy of
+// the pixels), and scaled like any other otherwise.
+TEST(OutputSizeRefused, HandedOverImageIsMovedAtItsOwnSize) {
+    const image::Raster shown = test::testPattern(40, 30);
+    image::Raster merged = shown;
+    const std::uint8_t *pixels = merged.data();
+    const image::Raster out = PrepareOutputImage(std::move(merged), 40.0, 30.0, "", false);
+    EXPECT_EQ(out.data(), pixels);
+    EXPECT_EQ(test::compare(out, shown).largest, 0);
+    image::Raster other = shown;
+    const image::Raster scaled = PrepareOutputImage(std::move(other), 20.0, 15.0, "", false);
+    EXPECT_EQ(test::compare(scaled, PrepareOutputImage(shown, 20.0, 15.0, "", false)).largest, 0);
+    EXPECT_TRUE(PrepareOutputImage(image::Raster(shown), 0.5, 15.0, "", false).empty());
+}
+
 } // namespace
 } // namespace r57::output

@@ -1,5 +1,9 @@
 #include "output/pdf_writer.h"
 
+#include "image/read_image_file.h"
+#include "output/band_deflate.h"
+#include "output/raster_writer.h"
+
 #include "decoders.h"
 #include "failure_injection.h"
 #include "synthetic_raster.h"
@@ -271,6 +275,111 @@ TEST(PdfWriter, FailedWriteKeepsTheEarlierFile) {
     EXPECT_EQ(messages, std::vector<std::string>{"ERROR: error_no=1016, detail_no=27\n"});
     EXPECT_EQ(folder.names(), std::vector<std::string>{"board.pdf"});
     EXPECT_TRUE(test::holds(file, "earlier contents"));
+}
+
+std::string asText(const image::Raster &r) {
+    return {reinterpret_cast<const char *>(r.data()), r.byteSize()};
+}
+
+// Bands deflated apart (on threads where there are several) must join into
+// one zlib stream, checksum included, of exactly the filtered rows.
+TEST(BandDeflate, JoinedBandsInflateToTheFilteredRows) {
+    struct Case {
+        image::Raster image;
+        int bands;
+    };
+    const Case cases[] = {{test::noise(300, 200, 3), 2},  {test::testPattern(64, 41), 3},
+                          {test::testPattern(64, 41), 1}, {test::noise(7, 2, 5), 5},
+                          {test::noise(1, 1, 5), 2},      {test::testPattern(500, 97), 7}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.image.width()) + " x " + std::to_string(c.image.height()) +
+                     " in " + std::to_string(c.bands));
+        std::vector<unsigned char> zlib;
+        ASSERT_TRUE(deflateFilteredRows(c.image, c.bands, zlib));
+        const auto inflated = inflate(std::string(zlib.begin(), zlib.end()));
+        ASSERT_TRUE(inflated); // includes the combined Adler-32
+        const auto pixels = unfilterRows(*inflated, c.image.width(), c.image.height());
+        ASSERT_TRUE(pixels);
+        EXPECT_TRUE(*pixels == asText(c.image));
+    }
+}
+
+// The IDAT chunks' data joined, from a PNG file's bytes.
+std::string pngImageData(const std::vector<unsigned char> &png) {
+    std::string data;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
+                                   (std::size_t{png[at + 2]} << 8) | png[at + 3];
+        if (std::string(png.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                        png.begin() + static_cast<std::ptrdiff_t>(at) + 8) == "IDAT") {
+            data.append(png.begin() + static_cast<std::ptrdiff_t>(at) + 8,
+                        png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+        }
+        at += 12 + length;
+    }
+    return data;
+}
+
+std::string imageStreamOf(const std::filesystem::path &pdf) {
+    const auto raw = test::readBytes(pdf);
+    const std::string text(raw.begin(), raw.end());
+    const std::size_t image = text.find("/Subtype /Image");
+    std::size_t begin = text.find("stream", image);
+    if (image == std::string::npos || begin == std::string::npos) {
+        return {};
+    }
+    begin += 6;
+    begin += text[begin] == '\r' ? 2 : 1;
+    const std::size_t end = text.find("endstream", begin);
+    return end == std::string::npos ? std::string() : text.substr(begin, end - begin);
+}
+
+TEST(PdfWriter, RgbPngKeepsItsImageDataOtherFilesAreDecoded) {
+    TempFolder folder;
+    const image::Raster source = test::testPattern(120, 70);
+    const auto png = folder.path() / "board.png";
+    const auto jpeg = folder.path() / "board.jpg";
+    ASSERT_EQ(WriteRasterFile(png, source, FileTypeCode::Png), kWriteOk);
+    ASSERT_EQ(WriteRasterFile(jpeg, source, FileTypeCode::Jpeg), kWriteOk);
+
+    std::vector<int> progress;
+    PdfCallbacks callbacks;
+    callbacks.progress = [&](int done, int total) {
+        progress.push_back(done);
+        return done == total;
+    };
+    ASSERT_EQ(WritePdfFileFromPng(folder.path() / "png.pdf", png, callbacks), kWriteOk);
+    EXPECT_EQ(progress, std::vector<int>{70});
+    const std::string stream = imageStreamOf(folder.path() / "png.pdf");
+    ASSERT_FALSE(stream.empty());
+    // Passed through (with a trailing end of line before "endstream").
+    const std::string idat = pngImageData(test::readBytes(png));
+    EXPECT_EQ(stream.substr(0, idat.size()), idat);
+    ParsedPdf pdf = parsePdf(folder.path() / "png.pdf");
+    EXPECT_EQ(pdf.imageWidth, 120);
+    const auto pixels = unfilterRows(pdf.imageData, 120, 70);
+    ASSERT_TRUE(pixels);
+    EXPECT_TRUE(*pixels == asText(source));
+
+    // A JPEG is decoded and written from its pixels.
+    ASSERT_EQ(WritePdfFileFromPng(folder.path() / "jpeg.pdf", jpeg), kWriteOk);
+    image::Raster decoded;
+    ASSERT_EQ(image::readImageFile(jpeg, decoded).status, image::ReadStatus::Ok);
+    pdf = parsePdf(folder.path() / "jpeg.pdf");
+    const auto jpegPixels = unfilterRows(pdf.imageData, 120, 70);
+    ASSERT_TRUE(jpegPixels);
+    EXPECT_TRUE(*jpegPixels == asText(decoded));
+
+    // A damaged PNG (one byte of its image data changed) writes nothing.
+    auto damaged = test::readBytes(png);
+    damaged[damaged.size() - 30] ^= 0x40;
+    std::ofstream(folder.path() / "damaged.png", std::ios::binary)
+        .write(reinterpret_cast<const char *>(damaged.data()),
+               static_cast<std::streamsize>(damaged.size()));
+    EXPECT_EQ(WritePdfFileFromPng(folder.path() / "damaged.pdf", folder.path() / "damaged.png"),
+              kWriteFailed);
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"board.png", "board.jpg", "png.pdf",
+                                                     "jpeg.pdf", "damaged.png"}));
 }
 
 } // namespace
