@@ -63,7 +63,7 @@ TEST(OutputSizeRefused, SameSizeKeepsThePixels) {
 // A merged image handed over is kept as it is at its own size (no copy of
 // the pixels), and scaled like any other otherwise.
 TEST(OutputSizeRefused, HandedOverImageIsMovedAtItsOwnSize) {
-    const image::Raster shown = test::testPattern(40, 30);
+    const image::Raster shown = r57::testing::gradientPattern(40, 30);
     image::Raster merged = shown;
     const std::uint8_t *pixels = merged.data();
     const image::Raster out = PrepareOutputImage(std::move(merged), 40.0, 30.0, "", false);

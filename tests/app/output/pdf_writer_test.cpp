@@ -288,9 +288,10 @@ TEST(BandDeflate, JoinedBandsInflateToTheFilteredRows) {
         image::Raster image;
         int bands;
     };
-    const Case cases[] = {{test::noise(300, 200, 3), 2},  {test::testPattern(64, 41), 3},
-                          {test::testPattern(64, 41), 1}, {test::noise(7, 2, 5), 5},
-                          {test::noise(1, 1, 5), 2},      {test::testPattern(500, 97), 7}};
+    const Case cases[] = {
+        {r57::testing::noise(300, 200, 3), 2},      {r57::testing::gradientPattern(64, 41), 3},
+        {r57::testing::gradientPattern(64, 41), 1}, {r57::testing::noise(7, 2, 5), 5},
+        {r57::testing::noise(1, 1, 5), 2},          {r57::testing::gradientPattern(500, 97), 7}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.image.width()) + " x " + std::to_string(c.image.height()) +
                      " in " + std::to_string(c.bands));
@@ -336,7 +337,7 @@ std::string imageStreamOf(const std::filesystem::path &pdf) {
 
 TEST(PdfWriter, RgbPngKeepsItsImageDataOtherFilesAreDecoded) {
     TempFolder folder;
-    const image::Raster source = test::testPattern(120, 70);
+    const image::Raster source = r57::testing::gradientPattern(120, 70);
     const auto png = folder.path() / "board.png";
     const auto jpeg = folder.path() / "board.jpg";
     ASSERT_EQ(WriteRasterFile(png, source, FileTypeCode::Png), kWriteOk);
@@ -378,8 +379,8 @@ TEST(PdfWriter, RgbPngKeepsItsImageDataOtherFilesAreDecoded) {
                static_cast<std::streamsize>(damaged.size()));
     EXPECT_EQ(WritePdfFileFromPng(folder.path() / "damaged.pdf", folder.path() / "damaged.png"),
               kWriteFailed);
-    EXPECT_EQ(folder.names(), (std::set<std::string>{"board.png", "board.jpg", "png.pdf",
-                                                     "jpeg.pdf", "damaged.png"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"board.jpg", "board.png", "damaged.png",
+                                                        "jpeg.pdf", "png.pdf"}));
 }
 
 } // namespace
