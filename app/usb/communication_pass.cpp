@@ -1,8 +1,8 @@
 #include "communication_pass.h"
 
 #include "board_drive.h"
-#include "drives/hidden_attribute.h"
-#include "drives/write_through_file.h"
+#include "platform/drives/hidden_attribute.h"
+#include "platform/drives/write_through_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "usb_board.h"
 
-#include "drives/hidden_attribute.h"
+#include "platform/drives/hidden_attribute.h"
 #include "usb/board_protocol.h"
 #include "usb/board_result.h"
 

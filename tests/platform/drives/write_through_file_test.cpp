@@ -1,5 +1,5 @@
-#include "drives/mount_watcher.h"
-#include "drives/write_through_file.h"
+#include "platform/drives/mount_watcher.h"
+#include "platform/drives/write_through_file.h"
 
 #include <gtest/gtest.h>
 
