@@ -92,7 +92,7 @@ using DocPtr = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocDeleter>;
 // Builds the document in memory and copies it into `file`.
 // `pixels` is released once libharu holds its own copy.
 bool buildDocument(std::vector<HPDF_BYTE> &pixels, const image::Raster &image,
-                   ErrorContext &context, AtomicFile &file) {
+                   ErrorContext &context, AtomicFileSink &file) {
     const int width = image.width();
     const int height = image.height();
     DocPtr doc(HPDF_New(PdfErrorHandler, &context));
@@ -184,7 +184,7 @@ int WritePdfFile(const std::filesystem::path &path, const image::Raster &image,
     }
 
     ErrorContext context{&callbacks, false};
-    AtomicFile file(path);
+    AtomicFileSink file(path);
     if (!file.ok()) {
         report(context, HPDF_FILE_OPEN_ERROR, static_cast<unsigned long>(file.error()));
         return kWriteFailed;
