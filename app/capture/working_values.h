@@ -3,8 +3,8 @@
 // the settings dialog, the marks and the board workflows share. Owned by
 // TFormMain and lent to the others; r57cli keeps its own for one command.
 // GUI thread only.
+#include "image/monitortable.h"
 #include "image/raster.h"
-#include "image/ui/monitortable.h"
 #include "output/file_type.h"
 
 #include <ctime>
