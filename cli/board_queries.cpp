@@ -1,5 +1,7 @@
 #include "board_queries.h"
 
+#include "platform/system/environment.h"
+
 #include <boardlink.h>
 
 #include <cstdlib>
@@ -22,7 +24,7 @@ const char *describeState(const BoardStatusValues &s) {
 }
 
 ExitCode runBoards(const ListOptions &options, const config::IniSettings &texts) {
-    ::setenv("BOARDLINK_TRACE", options.trace ? "1" : "0", 1);
+    platform::setEnvironment("BOARDLINK_TRACE", options.trace ? "1" : "0");
     const CommandOutput out(options.json);
     std::vector<char> list(BOARDLINK_LIST_CAPACITY, '\0');
     int length = 0;

@@ -1,12 +1,12 @@
 #include "board_session.h"
 
+#include "platform/system/environment.h"
 #include "terminal.h"
 
 #include <CLI/CLI.hpp>
 #include <boardlink.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace r57::cli {
 
@@ -30,7 +30,7 @@ BoardSession::BoardSession(const BoardOptions &options, const config::IniSetting
 
 std::optional<ExitCode> BoardSession::open() {
     // Set before any library call and before any thread starts.
-    ::setenv("BOARDLINK_TRACE", m_options.trace ? "1" : "0", 1);
+    platform::setEnvironment("BOARDLINK_TRACE", m_options.trace ? "1" : "0");
     if (!capture::addressLooksValid(m_options.board)) {
         return m_output.fail(ExitCode::Usage, m_texts.MsgIPNotFine);
     }

@@ -3,22 +3,17 @@
 #include "display_screen.h"
 #include "image/ui/enumeratemonitors.h"
 #include "image/ui/grab_monitor.h"
+#include "platform/system/environment.h"
 
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace r57::cli {
 
 namespace {
-
-bool set(const char *name) {
-    const char *value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
 
 // The screens are read through Qt, which needs a GUI application object. A
 // display that cannot be opened falls back to the offscreen platform, whose
@@ -27,8 +22,10 @@ std::unique_ptr<QGuiApplication> guiApplication() {
     if (QCoreApplication::instance() != nullptr) {
         return nullptr;
     }
-    if (!set("QT_QPA_PLATFORM")) {
-        ::setenv("QT_QPA_PLATFORM", set("DISPLAY") ? "xcb;offscreen" : "wayland;offscreen", 1);
+    if (!platform::isEnvironmentSet("QT_QPA_PLATFORM")) {
+        platform::setEnvironment("QT_QPA_PLATFORM", platform::isEnvironmentSet("DISPLAY")
+                                                        ? "xcb;offscreen"
+                                                        : "wayland;offscreen");
     }
     static int argc = 1;
     static char name[] = "r57cli";

@@ -1,6 +1,6 @@
 #include "display_screen.h"
 
-#include <cstdlib>
+#include "platform/system/environment.h"
 
 namespace r57::cli {
 
@@ -9,11 +9,6 @@ namespace {
 DisplayScreenFactory &registered() {
     static DisplayScreenFactory factory;
     return factory;
-}
-
-bool set(const char *name) {
-    const char *value = std::getenv(name);
-    return value != nullptr && *value != '\0';
 }
 
 } // namespace
@@ -27,7 +22,7 @@ std::unique_ptr<ports::ScreenSource> makeDisplayScreenSource(int monitor) {
 }
 
 bool displayAvailable() {
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+    return platform::isEnvironmentSet("DISPLAY") || platform::isEnvironmentSet("WAYLAND_DISPLAY");
 }
 
 } // namespace r57::cli

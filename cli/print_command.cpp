@@ -2,10 +2,10 @@
 
 #include "image/read_image_file.h"
 #include "output/ui/print_image.h"
+#include "platform/system/environment.h"
 
 #include <QGuiApplication>
 
-#include <cstdlib>
 #include <memory>
 
 namespace r57::cli {
@@ -18,12 +18,9 @@ std::unique_ptr<QGuiApplication> guiApplication() {
     if (QCoreApplication::instance() != nullptr) {
         return nullptr;
     }
-    const char *display = std::getenv("DISPLAY");
-    const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0') &&
-        (platform == nullptr || *platform == '\0')) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!platform::isEnvironmentSet("DISPLAY") && !platform::isEnvironmentSet("WAYLAND_DISPLAY") &&
+        !platform::isEnvironmentSet("QT_QPA_PLATFORM")) {
+        platform::setEnvironment("QT_QPA_PLATFORM", "offscreen");
     }
     static int argc = 1;
     static char name[] = "r57cli";

@@ -1,5 +1,7 @@
 #include "workflow_session.h"
 
+#include "platform/system/environment.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -47,7 +49,7 @@ WorkflowSession::~WorkflowSession() {
 std::optional<ExitCode> WorkflowSession::prepare(const ConnectionOptions &options,
                                                  capture::CaptureRequest &request) {
     // Set before any library call and before any thread starts.
-    ::setenv("BOARDLINK_TRACE", options.trace ? "1" : "0", 1);
+    platform::setEnvironment("BOARDLINK_TRACE", options.trace ? "1" : "0");
     const auto password = capture::passwordFromText(options.password);
     if (!password) {
         ui.showMessage(texts.MsgPasswordNotFine);

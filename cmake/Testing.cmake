@@ -4,7 +4,8 @@
 #   asan  - run under AddressSanitizer+UBSan
 #   tsan  - run under ThreadSanitizer (threaded code)
 #   e2e   - end to end against the simulated board
-#   gui   - needs the Qt program (left out of sanitizer builds)
+#   gui   - needs Qt (offscreen platform); CI runs these under AddressSanitizer
+#           too, but not under ThreadSanitizer
 # RESOURCE_LOCK names machine-wide resources (udp6011: the fixed discovery
 # answer port) so that ctest -j never runs two holders at once.
 function(r57_add_gtest name)

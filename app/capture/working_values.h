@@ -4,8 +4,8 @@
 // TFormMain and lent to the others; r57cli keeps its own for one command.
 // GUI thread only.
 #include "capture/workflow_timings.h"
+#include "image/monitortable.h"
 #include "image/raster.h"
-#include "image/ui/monitortable.h"
 #include "output/file_type.h"
 
 #include <ctime>

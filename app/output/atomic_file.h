@@ -6,9 +6,9 @@
 
 namespace r57::output {
 
-class AtomicFile final : public ByteSink {
+class AtomicFileSink final : public ByteSink {
 public:
-    explicit AtomicFile(const std::filesystem::path &target) : m_file(target) {}
+    explicit AtomicFileSink(const std::filesystem::path &target) : m_file(target) {}
 
     bool ok() const { return m_file.ok(); }
     int error() const { return m_file.error(); }

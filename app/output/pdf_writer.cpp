@@ -105,7 +105,7 @@ struct DocDeleter {
 using DocPtr = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocDeleter>;
 
 // Builds the document in memory and copies it into `file`.
-bool buildDocument(const ImageStream &data, ErrorContext &context, AtomicFile &file) {
+bool buildDocument(const ImageStream &data, ErrorContext &context, AtomicFileSink &file) {
     DocPtr doc(HPDF_New(PdfErrorHandler, &context));
     if (!doc) {
         return false;
@@ -159,7 +159,7 @@ bool buildDocument(const ImageStream &data, ErrorContext &context, AtomicFile &f
 int writeDocument(const std::filesystem::path &path, const ImageStream &data,
                   const PdfCallbacks &callbacks) {
     ErrorContext context{&callbacks, false};
-    AtomicFile file(path);
+    AtomicFileSink file(path);
     if (!file.ok()) {
         report(context, HPDF_FILE_OPEN_ERROR, static_cast<unsigned long>(file.error()));
         return kWriteFailed;

@@ -11,7 +11,7 @@ int WriteRasterFile(const std::filesystem::path &path, const image::Raster &imag
     if (image.empty() || (type != FileTypeCode::Jpeg && type != FileTypeCode::Png)) {
         return kWriteFailed;
     }
-    AtomicFile file(path);
+    AtomicFileSink file(path);
     if (!file.ok()) {
         return kWriteFailed;
     }

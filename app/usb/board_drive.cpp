@@ -1,7 +1,7 @@
 #include "board_drive.h"
 
 #include "board_protocol.h"
-#include "drives/drive_list.h"
+#include "platform/drives/drive_list.h"
 
 namespace r57::usb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Finding the board's drive and naming its exchange files. Reads the drive
 // layer only and writes nothing; any thread.
-#include "drives/drive_roots.h"
+#include "platform/drives/drive_roots.h"
 
 #include <optional>
 #include <string>

@@ -1,16 +1,13 @@
 #include "communication_pass.h"
 
 #include "board_drive.h"
-#include "drives/hidden_attribute.h"
-#include "drives/write_through_file.h"
+#include "platform/drives/hidden_attribute.h"
+#include "platform/drives/read_file_start.h"
+#include "platform/drives/write_through_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <span>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace r57::usb {
 
@@ -75,28 +72,8 @@ void CommunicationPass::WriteCommandFile(const std::string &folder) {
 
 int CommunicationPass::readUpToSlot(const std::string &path) {
     auto &slot = m_state.ResponseSlot;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    std::size_t total = 0;
-    bool failed = false;
-    while (total < slot.bytes.size()) {
-        const ssize_t n = ::read(fd, slot.bytes.data() + total, slot.bytes.size() - total);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            failed = true;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        total += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return failed ? 0 : static_cast<int>(total);
+    const auto read = platform::readFileStart(path, slot.bytes);
+    return read ? static_cast<int>(*read) : -1;
 }
 
 void CommunicationPass::deleteAndWaitGone(const std::string &path) {

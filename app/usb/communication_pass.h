@@ -4,7 +4,7 @@
 // folder again to give the board its turn. Worker thread only (tests call it
 // directly to run single passes).
 #include "channel_state.h"
-#include "drives/drive_roots.h"
+#include "platform/drives/drive_roots.h"
 #include "ports/clock.h"
 
 #include <string>

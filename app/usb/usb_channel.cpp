@@ -1,8 +1,8 @@
 #include "usb_channel.h"
 
-#include "drives/drive_list.h"
-#include "drives/hidden_attribute.h"
-#include "drives/raw_volume.h"
+#include "platform/drives/drive_list.h"
+#include "platform/drives/hidden_attribute.h"
+#include "platform/drives/raw_volume.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 #include "board_result.h"
 #include "channel_state.h"
 #include "communication_thread.h"
-#include "drives/drive_roots.h"
+#include "platform/drives/drive_roots.h"
 #include "ports/clock.h"
 #include "ports/ui.h"
 

@@ -2,7 +2,7 @@
 
 #include "usb_files.h"
 
-#include "drives/hidden_attribute.h"
+#include "platform/drives/hidden_attribute.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "formsettings.h"
 
+#include "capture/settingsrules.h"
 #include "config/list_button_layout.h"
-#include "config/ui/settingsrules.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -43,7 +43,7 @@ void fitComboBox(QComboBox *box) {
 TFormSettings::TFormSettings(SettingsHost &host, const IniSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint),
-      m_host(host), m_settings(settings), m_searchCalls(boardLinkSearchCalls()) {
+      m_host(host), m_settings(settings), m_searchCalls(capture::boardLinkSearchCalls()) {
     PageControl1 = new QTabWidget(this);
     TabCapSetting = new QWidget;
     TabNetworkSetting = new QWidget;
@@ -185,7 +185,7 @@ void TFormSettings::FillMonitorList() {
     const std::array<std::string, 5> names{m_settings.ComboDisplay1, m_settings.ComboDisplay2,
                                            m_settings.ComboDisplay3, m_settings.ComboDisplay4,
                                            m_settings.ComboDisplay5};
-    for (const std::string &entry : monitorListEntries(m_host.monitorTable(), names)) {
+    for (const std::string &entry : capture::monitorListEntries(m_host.monitorTable(), names)) {
         ComboBoxMonitor->addItem(text(entry));
     }
     ComboBoxMonitor->setCurrentIndex(m_host.workingValues().MonitorIndex);
@@ -239,7 +239,7 @@ void TFormSettings::attachUpdateListClick(bool attach) {
 void TFormSettings::ButtonUpdateListClick() {
     capture::WorkingValues &values = m_host.workingValues();
     const std::time_t now = std::time(nullptr);
-    if (m_searchRunning || !boardSearchAllowed(now, values.LastBoardCommandTime)) {
+    if (m_searchRunning || !capture::boardSearchAllowed(now, values.LastBoardCommandTime)) {
         return;
     }
     values.LastBoardCommandTime = now;
@@ -249,11 +249,11 @@ void TFormSettings::ButtonUpdateListClick() {
     if (m_searchThread.joinable()) {
         m_searchThread.join();
     }
-    const BoardSearchCalls calls = m_searchCalls;
+    const capture::BoardSearchCalls calls = m_searchCalls;
     const int port = values.BoardPort;
     const std::string notFound = m_settings.MsgBoardNotFound;
     m_searchThread = std::thread([this, calls, port, notFound] {
-        std::vector<std::string> entries = searchBoards(calls, port, notFound);
+        std::vector<std::string> entries = capture::searchBoards(calls, port, notFound);
         QMetaObject::invokeMethod(
             this, [this, entries = std::move(entries)] { boardSearchFinished(entries); },
             Qt::QueuedConnection);
@@ -279,17 +279,18 @@ void TFormSettings::ListBoxBoardListClick() {
     }
     TEditBoardConnect->clear();
     TEditBoardConnect->setText(
-        QString::fromStdString(addressFromBoardListEntry(item->text().toStdString())));
+        QString::fromStdString(capture::addressFromBoardListEntry(item->text().toStdString())));
 }
 
 void TFormSettings::BitBtnSetOKClick() {
     const std::string address = TEditBoardConnect->text().toStdString();
     const std::string port = TEditPortConnect->text().toStdString();
-    const SettingsProblem problem = checkConnectionFields(address, port);
-    if (problem != SettingsProblem::None) {
+    const capture::SettingsProblem problem = capture::checkConnectionFields(address, port);
+    if (problem != capture::SettingsProblem::None) {
         m_host.stopKeepVisibleTimer();
-        m_host.showMessage(problem == SettingsProblem::Address ? m_settings.MsgIPNotFine
-                                                               : m_settings.MsgPortNotFine);
+        m_host.showMessage(problem == capture::SettingsProblem::Address
+                               ? m_settings.MsgIPNotFine
+                               : m_settings.MsgPortNotFine);
         m_host.startKeepVisibleTimer();
         return;
     }
@@ -300,7 +301,7 @@ void TFormSettings::BitBtnSetOKClick() {
     values.MarkPhase = true;
     m_host.ToggleMarks();
     values.BoardAddress = address;
-    values.BoardPort = portFromField(port);
+    values.BoardPort = capture::portFromField(port);
     if (RadioButtonUSBConnect->isChecked()) {
         values.ConnectMode = 1;
     } else if (RadioButtonNetworkConnect->isChecked()) {

@@ -3,8 +3,8 @@
 // the network board, from a searched list or typed in. Created at start and
 // hidden on every close. GUI thread only; the board search runs on a worker
 // thread and hands its result back as a queued call.
+#include "capture/boardsearch.h"
 #include "config/ini_settings.h"
-#include "config/ui/boardsearch.h"
 #include "config/ui/settingshost.h"
 
 #include <QDialog>
@@ -40,7 +40,7 @@ public:
     void BitBtnSetCancelClick();
 
     // Tests replace the board library calls.
-    void setSearchCalls(BoardSearchCalls calls) { m_searchCalls = calls; }
+    void setSearchCalls(capture::BoardSearchCalls calls) { m_searchCalls = calls; }
     bool searchRunning() const { return m_searchRunning; }
 
     QTabWidget *PageControl1 = nullptr;
@@ -79,7 +79,7 @@ private:
 
     SettingsHost &m_host;
     const IniSettings &m_settings;
-    BoardSearchCalls m_searchCalls;
+    capture::BoardSearchCalls m_searchCalls;
     std::thread m_searchThread;
     bool m_searchRunning = false;
     QMetaObject::Connection m_updateListConnection;

@@ -3,7 +3,7 @@
 // the image window's monitor table, the mark button and the keep-visible
 // timer. The main window implements it; tests use a fake. GUI thread only.
 #include "capture/working_values.h"
-#include "image/ui/monitortable.h"
+#include "image/monitortable.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The system's screens as a monitor table. GUI thread only.
-#include "image/ui/monitortable.h"
+#include "image/monitortable.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "frmmakermanager.h"
 
+#include "image/markergeometry.h"
 #include "image/ui/enumeratemonitors.h"
-#include "image/ui/markergeometry.h"
 
 namespace r57::image {
 

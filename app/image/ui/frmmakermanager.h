@@ -1,9 +1,9 @@
 #pragma once
 // Owns the four ring marks and shows them at the corners of the projector
 // monitor. Created hidden at start and never shown itself. GUI thread only.
+#include "image/monitortable.h"
 #include "image/raster.h"
 #include "image/ui/frmmarker.h"
-#include "image/ui/monitortable.h"
 
 #include <QWidget>
 

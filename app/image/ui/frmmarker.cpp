@@ -1,6 +1,6 @@
 #include "frmmarker.h"
 
-#include "image/ui/markerring.h"
+#include "image/markerring.h"
 #include "image/ui/rasterqimage.h"
 
 #include <QPainter>

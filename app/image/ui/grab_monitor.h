@@ -1,8 +1,8 @@
 #pragma once
 // The screenshot of one monitor of the table, as a 24-bit RGB raster in the
 // monitor's device pixels. GUI thread only.
+#include "image/monitortable.h"
 #include "image/raster.h"
-#include "image/ui/monitortable.h"
 #include "image/ui/screenshot_backend.h"
 
 #include <QString>

@@ -3,10 +3,10 @@
 
 #include "config/ini_file_io.h"
 #include "config/ui/formsettings.h"
+#include "image/markergeometry.h"
+#include "image/markerring.h"
 #include "image/ui/frmimg.h"
 #include "image/ui/frmmakermanager.h"
-#include "image/ui/markergeometry.h"
-#include "image/ui/markerring.h"
 #include "platform/system/folders.h"
 #include "shell/formmain.h"
 #include "shell/mainwindowmodel.h"

@@ -1,6 +1,6 @@
 #include "usb_test_support.h"
 
-#include "drives/hidden_attribute.h"
+#include "platform/drives/hidden_attribute.h"
 
 #include <fstream>
 #include <iterator>

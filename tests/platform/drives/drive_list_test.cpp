@@ -1,9 +1,9 @@
 #include "drive_tree.h"
 
-#include "drives/drive_list.h"
-#include "drives/mount_table.h"
-#include "drives/raw_volume.h"
-#include "drives/volume_label.h"
+#include "platform/drives/drive_list.h"
+#include "platform/drives/mount_table.h"
+#include "platform/drives/raw_volume.h"
+#include "platform/drives/volume_label.h"
 
 #include <gtest/gtest.h>
 

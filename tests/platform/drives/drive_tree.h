@@ -1,7 +1,7 @@
 #pragma once
 // A prepared mount table, sysfs and /dev in a temporary folder, so that the
 // drive search runs against drives that the test declares.
-#include "drives/drive_roots.h"
+#include "platform/drives/drive_roots.h"
 #include "temp_folder.h"
 
 #include <filesystem>

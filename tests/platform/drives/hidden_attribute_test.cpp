@@ -1,4 +1,4 @@
-#include "drives/hidden_attribute.h"
+#include "platform/drives/hidden_attribute.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,11 @@
-#include "drives/mount_watcher.h"
-#include "drives/write_through_file.h"
+#include "platform/drives/mount_watcher.h"
+#include "platform/drives/read_file_start.h"
+#include "platform/drives/write_through_file.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +47,25 @@ TEST(WriteThroughFile, ExclusiveAndFailsCleanly) {
 
     WriteThroughFile missing;
     EXPECT_FALSE(missing.open((dir.path() / "no/such/folder/f.bin").string()));
+}
+
+TEST(ReadFileStart, ReadsUpToTheBufferAndTellsAMissingFileFromAnUnreadableOne) {
+    TempFolder dir;
+    const auto file = (dir.path() / "result.bin").string();
+    std::ofstream(file, std::ios::binary) << "0123456789";
+
+    std::array<std::uint8_t, 4> small{};
+    EXPECT_EQ(r57::platform::readFileStart(file, small), 4u);
+    EXPECT_EQ(std::string(small.begin(), small.end()), "0123");
+
+    std::array<std::uint8_t, 64> large{};
+    EXPECT_EQ(r57::platform::readFileStart(file, large), 10u);
+    EXPECT_EQ(std::string(large.begin(), large.begin() + 10), "0123456789");
+
+    EXPECT_EQ(r57::platform::readFileStart((dir.path() / "missing.bin").string(), large),
+              std::nullopt);
+    // A folder opens but cannot be read: nothing counts as read.
+    EXPECT_EQ(r57::platform::readFileStart(dir.path().string(), large), 0u);
 }
 
 TEST(MountWatcher, QuietTableAndUnreadableTable) {

@@ -1,6 +1,6 @@
 #include "boardsearch.h"
 
-#include "config/ui/settingsrules.h"
+#include "settingsrules.h"
 
 #include <boardlink.h>
 
@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-namespace r57::config {
+namespace r57::capture {
 
 BoardSearchCalls boardLinkSearchCalls() {
     return {&cmdGetBoardList_C, &cmdGetBoardType_C};
@@ -39,4 +39,4 @@ std::vector<std::string> searchBoards(const BoardSearchCalls &calls, int localPo
     return entries;
 }
 
-} // namespace r57::config
+} // namespace r57::capture

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace r57::config {
+namespace r57::capture {
 
 namespace {
 
@@ -87,4 +87,4 @@ bool boardSearchAllowed(std::time_t now, std::time_t lastBoardCommand) {
     return now - lastBoardCommand >= 2;
 }
 
-} // namespace r57::config
+} // namespace r57::capture

@@ -1,7 +1,7 @@
 #pragma once
 // The settings dialog's rules, free of any window so that tests can drive them.
 #include "capture/connection_rules.h"
-#include "image/ui/monitortable.h"
+#include "image/monitortable.h"
 
 #include <array>
 #include <ctime>
@@ -9,10 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace r57::config {
-
-using capture::DefaultBoardPort;
-using capture::splitBoardList;
+namespace r57::capture {
 
 enum class SettingsProblem { None, Address, Port };
 
@@ -40,4 +37,4 @@ std::vector<std::string> monitorListEntries(const image::MonitorTable &table,
 // command.
 bool boardSearchAllowed(std::time_t now, std::time_t lastBoardCommand);
 
-} // namespace r57::config
+} // namespace r57::capture

@@ -2,7 +2,7 @@
 // Size and places of the four ring marks on the projector monitor.
 // Coordinates are desktop pixels; places are the windows' top-left corners,
 // in the order top-left, top-right, bottom-right, bottom-left.
-#include "image/ui/monitortable.h"
+#include "image/monitortable.h"
 
 #include <array>
 
