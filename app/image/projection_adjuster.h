@@ -79,7 +79,8 @@ enum class AdjustOutcome {
     NoChange,    // released where it started, or on no handle
     Implausible, // rejected: a side would be skewed more than IsPlausibleQuad allows
     MoveLimit,   // rejected: a corner moved more than a fifth of an adjacent edge
-    SizeLimit,   // rejected: an edge drag outside 0.75..1.25 of the size after composition
+    SizeLimit,   // rejected: an edge drag outside 0.75..1.25 of the size after composition,
+                 // or a shape larger than the image
     Cancelled,   // the pointer left the image or the display
     Restored     // undo, redo or reset moved the layer back (with `reshape` when the shape changed)
 };

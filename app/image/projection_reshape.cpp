@@ -143,8 +143,18 @@ AdjustResult ProjectionAdjuster::finishReshape(const Snapshot &before) {
         same.redisplay = true;
         return same;
     }
+    // A shape larger than the image could not be kept inside it.
+    const Size span = quadSpan(quad);
+    if (span.width > m_mapping.aRight - m_mapping.aLeft + 2 ||
+        span.height > m_mapping.aBottom - m_mapping.aTop + 2) {
+        m_handles = before.handles;
+        AdjustResult rejected;
+        rejected.outcome = AdjustOutcome::SizeLimit;
+        rejected.redisplay = true;
+        return rejected;
+    }
     m_position = origin;
-    m_size = quadSpan(quad);
+    m_size = span;
     clampTo(0, 0);
     alignHandles();
     pushUndo(before);
