@@ -93,3 +93,25 @@ if jpeg:
                        check=True)
         with open(out, "rb") as f:
             put("board_image", "scan.jpg", bytes([0, 0]) + f.read())
+
+
+# handle_input: image 1200 x 900, screenshot 1024 x 768, the projection at
+# (100, 200)..(500, 500) at scale 1, then events of a kind and a point.
+def handle_setup(strips=0):
+    corners = bytes([21, 57, 106, 57, 106, 142, 21, 142])
+    return struct.pack("<HHHH", 1136, 836, 1023, 767) + corners + bytes([0, strips])
+
+
+def event(kind, x=0, y=0):
+    return struct.pack("<BHH", kind, x + 150, y + 112)
+
+
+PRESS, MOVE, RELEASE, LEAVE, KEY, UNDO, REDO, RESET, RESCALE = range(9)
+show = event(PRESS, 300, 300) + event(RELEASE, 300, 300)
+put("handle_input", "corner_drag_key_undo",
+    handle_setup() + show + event(PRESS, 107, 207) + event(MOVE, 130, 230) +
+    event(RELEASE, 130, 230) + event(KEY, 1 - 150) + event(UNDO) + event(REDO) + event(RESET))
+put("handle_input", "move_edge_rescale",
+    handle_setup(0x21) + show + event(PRESS, 300, 300) + event(MOVE, 600, 500) +
+    event(RELEASE, 600, 500) + event(RESCALE, 9 - 150) + event(PRESS, 700, 510) +
+    event(MOVE, 700, 480) + event(RELEASE, 700, 480) + event(KEY, 6 - 150) + event(LEAVE))
