@@ -241,6 +241,26 @@ TEST(LoadBoardImage, HugeDeclaredSizeIsRefusedFromTheHeader) {
     }
 }
 
+// A few bytes declaring an image within the limits cannot hold its rows: it
+// is refused before a buffer of that size is made (a whole image of the same
+// size still loads, see the layouts above).
+TEST(LoadBoardImage, ShortFileDeclaringALargeImageIsRefusedUnread) {
+    test::TempDir dir;
+    // 4100 x 8242, grey and alpha at 16 bits, with a few data bytes.
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N',  'G',  '\r', '\n', 0x1a, '\n', 0,    0,
+                                     0,    13,  'I',  'H',  'D',  'R',  0,    0,    0x10, 0x04,
+                                     0,    0,   0x20, 0x32, 16,   4,    0,    0,    0};
+    const std::uint32_t crc = crc32(png.data() + 12, 17);
+    for (int s = 24; s >= 0; s -= 8)
+        png.push_back(static_cast<std::uint8_t>(crc >> s));
+    png.insert(png.end(), {0, 0, 0, 9, 'I', 'D', 'A', 'T', 0x78, 0x9c, 1, 2, 3, 4, 5, 6, 7});
+    test::writeBytes(dir.path() / "short.png", png);
+    BoardImage b;
+    std::string message;
+    EXPECT_EQ(load(dir.path() / "short.png", b, &message), kLoadError);
+    EXPECT_NE(message.find("too short"), std::string::npos) << message;
+}
+
 TEST(LoadBoardImage, StripModeSplitsHeaderBodyAndFooter) {
     test::TempDir dir;
     // 3 x 2000: the header rows red, the body green, the footer blue.
