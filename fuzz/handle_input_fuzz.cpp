@@ -3,10 +3,10 @@
 // bytes each: a kind (mouse press, move, release with a button, pointer
 // leaving, arrow key with or without Shift, undo, redo, reset, a new
 // display scale) and a point. Properties: after every event the
-// quadrilateral is plausible and lies inside the image, the layer and its
-// handles agree, a reshape hands the view the state the model holds; undo
-// goes back exactly to the starting corners, and redo forward exactly to
-// the end.
+// quadrilateral is plausible, keeps its corners in order and lies inside
+// the image, the layer and its handles agree, and a reshape hands the view
+// the state the model holds; undo goes back exactly to the starting
+// corners, and redo forward exactly to the end.
 #include "fuzz_check.h"
 #include "image/is_plausible_quad.h"
 #include "image/projection_adjuster.h"
@@ -80,6 +80,8 @@ int layerAt(const ProjectionAdjuster &a, int x, int y) {
 void checkState(const ProjectionAdjuster &a, Size image, Size shot, const AdjustResult &r) {
     const ProjectionCorners c = a.corners();
     FUZZ_CHECK(IsPlausibleQuad(c, shot.width, shot.height));
+    FUZZ_CHECK(c.p[1].x > c.p[0].x && c.p[2].x > c.p[3].x && c.p[3].y > c.p[0].y &&
+               c.p[2].y > c.p[1].y);
     // The layer may stand 2 pixels over the right and bottom edges.
     for (const Point &p : c.p) {
         FUZZ_CHECK(p.x >= 0 && p.x <= image.width + 2);

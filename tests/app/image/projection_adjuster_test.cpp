@@ -357,6 +357,28 @@ TEST(ProjectionAdjuster, TheLayerNeverLeavesTheImage) {
     EXPECT_FALSE(a.canUndo());
 }
 
+// However wide the skew the screenshot allows, a reshape never turns the
+// quadrilateral over: the bottom edge stops short of the top on its short side.
+TEST(ProjectionAdjuster, AReshapeNeverTurnsTheQuadrilateralOver) {
+    AdjusterSetup skewed = setup();
+    skewed.screenshot = {4000, 4000};
+    skewed.quad = {Point{0, 0}, Point{400, 0}, Point{400, 300}, Point{0, 30}};
+    ProjectionAdjuster a;
+    a.layOut(skewed);
+    const DisplayMapping m = mapping();
+    a.press(kHandwritingLayer, MouseButton::Left, 300, 300, m);
+    a.release(MouseButton::Left, 300, 300, m);
+    const Point bottom = a.handles().at(kHandleBottom);
+    a.press(kHandleBottom, MouseButton::Left, bottom.x + 9, bottom.y + 9, m);
+    a.release(MouseButton::Left, bottom.x + 9, bottom.y + 9, m);
+    ASSERT_EQ(a.selectedHandle(), kHandleBottom);
+    EXPECT_EQ(a.nudge(0, -10).outcome, AdjustOutcome::Reshaped);
+    EXPECT_EQ(a.nudge(0, -10).outcome, AdjustOutcome::Reshaped);
+    EXPECT_EQ(a.corners().p[3], (Point{100, 210}));
+    EXPECT_EQ(a.nudge(0, -10).outcome, AdjustOutcome::Implausible) << "onto the top-left corner";
+    EXPECT_EQ(a.corners().p[3], (Point{100, 210}));
+}
+
 TEST(ProjectionAdjuster, UndoAndRedoGiveTheExactStatesBack) {
     ProjectionAdjuster a = shownAdjuster();
     std::vector<ProjectionCorners> corners{a.corners()};
