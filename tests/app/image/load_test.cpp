@@ -255,10 +255,21 @@ TEST(LoadBoardImage, ShortFileDeclaringALargeImageIsRefusedUnread) {
         png.push_back(static_cast<std::uint8_t>(crc >> s));
     png.insert(png.end(), {0, 0, 0, 9, 'I', 'D', 'A', 'T', 0x78, 0x9c, 1, 2, 3, 4, 5, 6, 7});
     test::writeBytes(dir.path() / "short.png", png);
-    BoardImage b;
-    std::string message;
-    EXPECT_EQ(load(dir.path() / "short.png", b, &message), kLoadError);
-    EXPECT_NE(message.find("too short"), std::string::npos) << message;
+    // A small JPEG whose frame header is patched to 4000 x 4000.
+    auto jpeg = encodeJpeg(8, 8, 3, gradient(8, 8, 3));
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
+            jpeg[i + 5] = jpeg[i + 7] = 0x0f;
+            jpeg[i + 6] = jpeg[i + 8] = 0xa0;
+            break;
+        }
+    test::writeBytes(dir.path() / "short.jpg", jpeg);
+    for (const char *name : {"short.png", "short.jpg"}) {
+        BoardImage b;
+        std::string message;
+        EXPECT_EQ(load(dir.path() / name, b, &message), kLoadError) << name;
+        EXPECT_NE(message.find("too short"), std::string::npos) << message;
+    }
 }
 
 TEST(LoadBoardImage, StripModeSplitsHeaderBodyAndFooter) {
