@@ -1,7 +1,7 @@
 #pragma once
-// Each family of r57cli commands registers its subcommands here. A command's
-// callback stores its exit status in the shared result.
-#include "exit_codes.h"
+// Each family of r57cli commands registers its subcommands here. A chosen
+// subcommand names itself in the request; its options are the request's.
+#include "command_line.h"
 
 namespace CLI {
 class App;
@@ -9,11 +9,7 @@ class App;
 
 namespace r57::cli {
 
-struct CommandResult {
-    ExitCode code = ExitCode::Ok;
-};
-
-void addBoardCommands(CLI::App &app, CommandResult &result);
-void addImageCommands(CLI::App &app, CommandResult &result);
+void addBoardCommands(CLI::App &app, CommandRequest &request);
+void addImageCommands(CLI::App &app, CommandRequest &request, bool withPrint);
 
 } // namespace r57::cli

@@ -1,18 +1,11 @@
 #include "commands.h"
-#include "image_compose.h"
-#ifdef R57_WITH_PRINT
-#include "print_command.h"
-#endif
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
-#include <memory>
-
 namespace r57::cli {
 
-void addImageCommands(CLI::App &app, CommandResult &result) {
-    auto detect = std::make_shared<DetectOptions>();
+void addImageCommands(CLI::App &app, CommandRequest &request, bool withPrint) {
+    DetectOptions *detect = &request.detect;
     CLI::App *d = app.add_subcommand(
         "detect", "Find the projected area in a board scan from its four ring marks and print "
                   "its corners as JSON (top-left, top-right, bottom-right, bottom-left; all zero "
@@ -24,9 +17,9 @@ void addImageCommands(CLI::App &app, CommandResult &result) {
                   "Mark colour class: 0 default (any dark pixel), 1 red, 2 green, 3 blue, 4 black")
         ->check(CLI::Range(0, 4));
     d->add_flag("--wide", detect->wide, "The board is a wide board (model variant W)");
-    d->callback([detect, &result] { result.code = runDetect(*detect, std::cout, std::cerr); });
+    d->callback([&request] { request.command = Command::Detect; });
 
-    auto compose = std::make_shared<ComposeOptions>();
+    ComposeOptions *compose = &request.compose;
     CLI::App *c = app.add_subcommand(
         "compose",
         "Lay a projector screenshot under the handwriting of a board scan, as the image window "
@@ -45,10 +38,12 @@ void addImageCommands(CLI::App &app, CommandResult &result) {
         ->check(CLI::Range(0, 4));
     c->add_flag("--wide", compose->wide, "The board is a wide board (model variant W)");
     c->add_flag("--json", compose->json, "Print the corners used and the output size as JSON");
-    c->callback([compose, &result] { result.code = runCompose(*compose, std::cout, std::cerr); });
+    c->callback([&request] { request.command = Command::Compose; });
 
-#ifdef R57_WITH_PRINT
-    auto print = std::make_shared<PrintCommandOptions>();
+    if (!withPrint) {
+        return;
+    }
+    PrintCommandOptions *print = &request.print;
     CLI::App *p = app.add_subcommand(
         "print", "Print a saved image on one landscape page, as the image window prints it: "
                  "100 device units inside the paper's edges, aspect ratio kept, collation off, "
@@ -56,8 +51,7 @@ void addImageCommands(CLI::App &app, CommandResult &result) {
     p->add_option("FILE", print->image, "Image (PNG or JPEG, recognised by content)")->required();
     p->add_option("--printer", print->printer, "Print queue (default: the default printer)");
     p->add_option("--copies", print->copies, "Number of copies")->check(CLI::Range(1, 999));
-    p->callback([print, &result] { result.code = runPrint(*print, std::cerr); });
-#endif
+    p->callback([&request] { request.command = Command::Print; });
 }
 
 } // namespace r57::cli

@@ -1,34 +1,69 @@
-#include "commands.h"
+#include "command_line.h"
 #ifdef R57_WITH_DISPLAY_GRAB
 #include "display_grab.h"
 #endif
 
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <exception>
+#include <iostream>
 
 namespace {
 
-int run(int argc, char **argv) {
-    CLI::App app{"r57cli: drive a capture whiteboard and compose its images from a terminal"};
-    app.require_subcommand(1);
-    app.set_version_flag("--version", R57_VERSION_TEXT);
+using namespace r57::cli;
 
-#ifdef R57_WITH_DISPLAY_GRAB
-    r57::cli::registerDisplayGrab();
+#ifdef R57_WITH_PRINT
+constexpr bool kWithPrint = true;
+#else
+constexpr bool kWithPrint = false;
 #endif
-    r57::cli::CommandResult result;
-    r57::cli::addBoardCommands(app, result);
-    r57::cli::addImageCommands(app, result);
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError &e) {
-        const int status = app.exit(e);
-        return status == 0 ? 0 : r57::cli::toInt(r57::cli::ExitCode::Usage);
+// The system's own texts (the English defaults of the settings file).
+const r57::config::IniSettings &systemTexts() {
+    static const r57::config::IniSettings texts;
+    return texts;
+}
+
+ExitCode runRequest(const CommandRequest &r) {
+    switch (r.command) {
+    case Command::Boards:
+        return runBoards(r.list, systemTexts());
+    case Command::Status:
+        return runStatus(r.board, systemTexts());
+    case Command::Info:
+        return runInfo(r.board, systemTexts());
+    case Command::Model:
+        return runModel(r.board, systemTexts());
+    case Command::Cancel:
+        return runCancel(r.board, systemTexts());
+    case Command::ShowPassword:
+        return runShowPassword(r.board, systemTexts());
+    case Command::Feed:
+        return runFeed(r.feed, systemTexts());
+    case Command::Capture:
+        return runCapture(r.capture, systemTexts());
+    case Command::Detect:
+        return runDetect(r.detect, std::cout, std::cerr);
+    case Command::Compose:
+        return runCompose(r.compose, std::cout, std::cerr);
+    case Command::Print:
+#ifdef R57_WITH_PRINT
+        return runPrint(r.print, std::cerr);
+#else
+        break;
+#endif
     }
-    return r57::cli::toInt(result.code);
+    return ExitCode::Usage;
+}
+
+int run(int argc, char **argv) {
+#ifdef R57_WITH_DISPLAY_GRAB
+    registerDisplayGrab();
+#endif
+    const ParsedCommandLine parsed = parseCommandLine(argc, argv, kWithPrint, std::cout, std::cerr);
+    if (!parsed.request) {
+        return toInt(parsed.exit);
+    }
+    return toInt(runRequest(*parsed.request));
 }
 
 } // namespace
@@ -43,5 +78,5 @@ int main(int argc, char **argv) {
     } catch (...) {
         std::fprintf(stderr, "r57cli: unexpected failure\n");
     }
-    return r57::cli::toInt(r57::cli::ExitCode::Failure);
+    return toInt(ExitCode::Failure);
 }

@@ -1,13 +1,16 @@
 // Board reply decoding. Input: one byte choosing the command, then the reply
 // bytes as they arrive. Property: once replyComplete says the reply may stop,
 // everything the command decodes depends only on the bytes that arrived, so
-// bytes that never came (zero) and garbage give the same result.
+// bytes that never came (zero) and garbage give the same result, and so do
+// the further bytes of a piece that completed it (any chunking decodes the
+// same).
 #include "boardreply.h"
 #include "fuzz_check.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 using namespace r57::boardlink;
 
@@ -73,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     BoardReply reply{};
     bool complete = false;
+    std::optional<Decoded> first; // at the first count of bytes that completes the reply
     for (int received = 0; received <= available; ++received) {
         if (received > 0) {
             reply[static_cast<std::size_t>(received - 1)] = bytes[received - 1];
@@ -89,6 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     kReplySize - static_cast<std::size_t>(received));
         const Decoded zeroFilled = decode(code, reply);
         FUZZ_CHECK(same(zeroFilled, decode(code, garbage)));
+        // The receive loop stops at the first piece that completes the reply,
+        // wherever the pieces end: more bytes in that piece change nothing.
+        if (!first) {
+            first = zeroFilled;
+        }
+        FUZZ_CHECK(same(*first, zeroFilled));
         FUZZ_CHECK(zeroFilled.model.size() <= 17);
         FUZZ_CHECK(zeroFilled.model.find('\0') == std::string::npos);
         for (const int value : zeroFilled.info.values) {

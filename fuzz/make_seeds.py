@@ -107,3 +107,60 @@ if jpeg:
                        check=True)
         with open(out, "rb") as f:
             put("board_image", "scan.jpg", bytes([0, 0]) + f.read())
+
+
+# handle_input: image 1200 x 900, screenshot 1024 x 768, the projection at
+# (100, 200)..(500, 500) at scale 1, then events of a kind and a point.
+def handle_setup(strips=0):
+    corners = bytes([21, 57, 106, 57, 106, 142, 21, 142])
+    return struct.pack("<HHHH", 1136, 836, 1023, 767) + corners + bytes([0, strips])
+
+
+def event(kind, x=0, y=0):
+    return struct.pack("<BHH", kind, x + 150, y + 112)
+
+
+PRESS, MOVE, RELEASE, LEAVE, KEY, UNDO, REDO, RESET, RESCALE = range(9)
+show = event(PRESS, 300, 300) + event(RELEASE, 300, 300)
+put("handle_input", "corner_drag_key_undo",
+    handle_setup() + show + event(PRESS, 107, 207) + event(MOVE, 130, 230) +
+    event(RELEASE, 130, 230) + event(KEY, 1 - 150) + event(UNDO) + event(REDO) + event(RESET))
+put("handle_input", "move_edge_rescale",
+    handle_setup(0x21) + show + event(PRESS, 300, 300) + event(MOVE, 600, 500) +
+    event(RELEASE, 600, 500) + event(RESCALE, 9 - 150) + event(PRESS, 700, 510) +
+    event(MOVE, 700, 480) + event(RELEASE, 700, 480) + event(KEY, 6 - 150) + event(LEAVE))
+
+
+# portal_reply: odd first byte: a reply (code, count, key kind, value kind,
+# bytes); even: monitors (count; left, scale, top, scale, width, height),
+# the index, own-size flag, the picture's size.
+def text(data):
+    return bytes([len(data)]) + data
+
+
+put("portal_reply", "done", bytes([1, 0, 1, 0, 0]) + text(b"/tmp/Screenshot.png"))
+put("portal_reply", "refused", bytes([1, 1, 1, 0, 2]) + text(b"file:///tmp/x.png"))
+put("portal_reply", "two_monitors_own_size",
+    bytes([0, 2]) + struct.pack("<hBhBHH", 0, 0, 0, 0, 1920, 1080) +
+    struct.pack("<hBhBHH", 1920, 0, 0, 0, 1280, 1024) + bytes([3, 1]))
+put("portal_reply", "two_monitors_scaled",
+    bytes([0, 2]) + struct.pack("<hBhBHH", 0, 0, 0, 0, 1920, 1080) +
+    struct.pack("<hBhBHH", 1920, 0, 0, 0, 1280, 1024) + bytes([3, 0]) +
+    struct.pack("<II", 6402, 2050))
+
+
+# command_line: a byte choosing the program (0 r57cli, 1 r57cli without
+# print, 2 r57software; 0x40 parses twice), then the arguments split on NUL.
+def argv(program, *args):
+    return bytes([program]) + b"\0".join(a.encode() for a in args)
+
+
+put("command_line", "status", argv(0x40, "status", "--board", "192.168.0.20", "--password", "42"))
+put("command_line", "capture",
+    argv(0, "capture", "--connect", "usb", "--screenshot", "shot.png", "--mark-colour", "2",
+         "-o", "out.pdf", "--raw", "scan.png"))
+put("command_line", "compose", argv(1, "compose", "scan.png", "shot.png", "-o", "x.jpg", "--wide"))
+put("command_line", "print", argv(0x40, "print", "x.png", "--copies", "3"))
+put("command_line", "bad_range", argv(0, "detect", "scan.png", "--mark-colour", "9"))
+put("command_line", "open_scan", argv(2, "--open", "scan.png", "--screenshot=shot.png"))
+put("command_line", "open_scan_help", argv(2, "--help"))

@@ -9,7 +9,7 @@ seconds=${1:-30}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(board_reply discovery image_stream usb_response settings board_image)
+  targets=(board_reply discovery image_stream usb_response settings board_image handle_input portal_reply command_line)
 fi
 dir="$root/build-fuzz"
 launcher=()

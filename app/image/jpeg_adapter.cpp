@@ -2,10 +2,13 @@
 #include "image/convert_to_rgb.h"
 #include "image/image_limits.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <jpeglib.h>
 
@@ -79,6 +82,23 @@ bool readRows(JpegJob *job, std::uint8_t *pixels, std::size_t stride, std::uint8
     return true;
 }
 
+// Huffman coding spends at least a bit on each block's DC value, so a file
+// with fewer bytes than an eighth of a component's blocks cannot be whole:
+// it is refused before a buffer for the declared size is made. (Arithmetic
+// coding can go below a bit a block.)
+bool tooShortForItsBlocks(std::FILE *file, const jpeg_decompress_struct &c) {
+    struct stat st {};
+    if (c.arith_code || c.num_components <= 0 || ::fstat(::fileno(file), &st) != 0)
+        return false;
+    unsigned long long fewest = ~0ull;
+    for (int i = 0; i < c.num_components; ++i) {
+        const jpeg_component_info &k = c.comp_info[i];
+        fewest = std::min(fewest,
+                          static_cast<unsigned long long>(k.width_in_blocks) * k.height_in_blocks);
+    }
+    return static_cast<unsigned long long>(st.st_size) < fewest / 8;
+}
+
 } // namespace
 
 ReadResult readJpeg(std::FILE *file, Raster &out) {
@@ -99,6 +119,9 @@ ReadResult readJpeg(std::FILE *file, Raster &out) {
                           std::to_string(job->cinfo.output_height) +
                           " pixels is too large (at most " + std::to_string(kMaxImagePixels) +
                           " pixels, " + std::to_string(kMaxImageSide) + " per side)"};
+        } else if (tooShortForItsBlocks(file, job->cinfo)) {
+            result = {ReadStatus::Corrupt,
+                      "damaged JPEG image: the file is too short for the size it declares"};
         } else {
             const int w = static_cast<int>(job->cinfo.output_width);
             const int h = static_cast<int>(job->cinfo.output_height);

@@ -83,18 +83,30 @@ void ProjectionAdjuster::alignHandles() {
     m_handles.shift(m_position.x - o.x, m_position.y - o.y);
 }
 
-// Keeps the layer inside the bounds less `top` and `bottom` margins; the
-// layer may stand 2 pixels over the right and bottom bounds.
+namespace {
+
+// Where a layer of `length` starting at `at` belongs between `low` and
+// `high`: it may stand 2 pixels over `high`; one too long for the room
+// keeps its start at `low` rather than being pushed out before it.
+int fitBetween(int at, int length, int low, int high) {
+    if (at < low)
+        at = low;
+    if (at + length > high)
+        at = high - length + 2;
+    return std::max(at, low);
+}
+
+} // namespace
+
+// Keeps the layer inside the bounds less `top` and `bottom` margins. A layer
+// taller than the room between the margins keeps to the bounds alone, so it
+// covers a strip rather than leaving the image.
 void ProjectionAdjuster::clampTo(int top, int bottom) {
     const DisplayMapping &m = m_mapping;
-    if (m_position.x < m.aLeft)
-        m_position.x = m.aLeft;
-    if (m_position.x + m_size.width > m.aRight)
-        m_position.x = m.aRight - m_size.width + 2;
-    if (m_position.y < m.aTop + top)
-        m_position.y = m.aTop + top;
-    if (m_position.y + m_size.height > m.aBottom - bottom)
-        m_position.y = m.aBottom - bottom - m_size.height + 2;
+    m_position.x = fitBetween(m_position.x, m_size.width, m.aLeft, m.aRight);
+    const bool fits = m_size.height <= m.aBottom - bottom - (m.aTop + top) + 2;
+    m_position.y = fits ? fitBetween(m_position.y, m_size.height, m.aTop + top, m.aBottom - bottom)
+                        : fitBetween(m_position.y, m_size.height, m.aTop, m.aBottom);
 }
 
 std::array<Point, 4> ProjectionAdjuster::bandCorners(Point pointer) const {

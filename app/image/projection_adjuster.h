@@ -77,9 +77,11 @@ enum class AdjustOutcome {
     Moved,       // the projection layer and the handles moved
     Reshaped,    // an accepted reshape (see AdjustResult::reshape)
     NoChange,    // released where it started, or on no handle
-    Implausible, // rejected: a side would be skewed more than IsPlausibleQuad allows
+    Implausible, // rejected: a side would be skewed more than IsPlausibleQuad allows, or the
+                 // quadrilateral would turn over (a bottom corner above its top one, ...)
     MoveLimit,   // rejected: a corner moved more than a fifth of an adjacent edge
-    SizeLimit,   // rejected: an edge drag outside 0.75..1.25 of the size after composition
+    SizeLimit,   // rejected: an edge drag outside 0.75..1.25 of the size after composition,
+                 // or a shape larger than the image
     Cancelled,   // the pointer left the image or the display
     Restored     // undo, redo or reset moved the layer back (with `reshape` when the shape changed)
 };

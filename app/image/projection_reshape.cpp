@@ -24,6 +24,12 @@ int rightOf(const ProjectionCorners &c) {
     return std::max(c.p[1].x, c.p[2].x);
 }
 
+// Right corners right of the left ones, bottom corners below the top ones:
+// a quadrilateral turned over on itself has no picture to warp onto.
+bool keepsItsOrder(const ProjectionCorners &c) {
+    return c.p[1].x > c.p[0].x && c.p[2].x > c.p[3].x && c.p[3].y > c.p[0].y && c.p[2].y > c.p[1].y;
+}
+
 } // namespace
 
 AdjustResult ProjectionAdjuster::reshapeCorner(int layer, Point target) {
@@ -143,8 +149,25 @@ AdjustResult ProjectionAdjuster::finishReshape(const Snapshot &before) {
         same.redisplay = true;
         return same;
     }
+    if (!keepsItsOrder(m_handles.corners())) {
+        m_handles = before.handles;
+        AdjustResult rejected;
+        rejected.outcome = AdjustOutcome::Implausible;
+        rejected.redisplay = true;
+        return rejected;
+    }
+    // A shape larger than the image could not be kept inside it.
+    const Size span = quadSpan(quad);
+    if (span.width > m_mapping.aRight - m_mapping.aLeft + 2 ||
+        span.height > m_mapping.aBottom - m_mapping.aTop + 2) {
+        m_handles = before.handles;
+        AdjustResult rejected;
+        rejected.outcome = AdjustOutcome::SizeLimit;
+        rejected.redisplay = true;
+        return rejected;
+    }
     m_position = origin;
-    m_size = quadSpan(quad);
+    m_size = span;
     clampTo(0, 0);
     alignHandles();
     pushUndo(before);

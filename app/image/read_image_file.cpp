@@ -1,5 +1,6 @@
 #include "image/read_image_file.h"
 #include "image/codec_adapters.h"
+#include "image/png_data_bound.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,13 +23,17 @@ ReadResult readImageFile(const std::filesystem::path &path, Raster &out) {
     if (!file)
         return {ReadStatus::CannotOpen,
                 "cannot open " + path.string() + ": " + std::strerror(errno)};
-    unsigned char magic[8] = {};
+    unsigned char magic[26] = {};
     const std::size_t got = std::fread(magic, 1, sizeof magic, file.get());
     if (std::fseek(file.get(), 0, SEEK_SET) != 0)
         return {ReadStatus::CannotOpen, "cannot read " + path.string()};
     static const unsigned char pngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (got == 8 && std::memcmp(magic, pngMagic, 8) == 0)
+    if (got >= 8 && std::memcmp(magic, pngMagic, 8) == 0) {
+        if (!pngLongEnough(magic, got, std::filesystem::file_size(path, ec)))
+            return {ReadStatus::Corrupt, "damaged PNG image: " + path.string() +
+                                             " is too short for the size it declares"};
         return detail::readPng(file.get(), out);
+    }
     if (got >= 3 && magic[0] == 0xff && magic[1] == 0xd8 && magic[2] == 0xff)
         return detail::readJpeg(file.get(), out);
     return {ReadStatus::NotAnImage, path.string() + " is neither a PNG nor a JPEG image"};

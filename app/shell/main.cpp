@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
 #include <optional>
 
 int main(int argc, char **argv) {
@@ -27,11 +28,12 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("DARO R-57 Software"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    int exitCode = 0;
-    const std::optional<shell::OpenScanRequest> openRequest =
-        shell::parseOpenScan(QApplication::arguments(), exitCode);
-    if (exitCode != 0)
-        return exitCode;
+    const shell::OpenScanArguments arguments = shell::parseOpenScan(QApplication::arguments());
+    if (arguments.exitCode) {
+        std::fputs(arguments.message.c_str(), *arguments.exitCode == 0 ? stdout : stderr);
+        return *arguments.exitCode;
+    }
+    const std::optional<shell::OpenScanRequest> &openRequest = arguments.request;
 
     shell::WindowSet windows(config::ResolveIniPath());
     shell::TFormMain &formMain = windows.formMain;

@@ -3,49 +3,9 @@
 #include "image/read_image_file.h"
 #include "image/ui/frmimg.h"
 
-#include <QCommandLineParser>
-
 #include <cstdio>
 
 namespace r57::shell {
-
-std::optional<OpenScanRequest> parseOpenScan(const QStringList &arguments, int &exitCode) {
-    exitCode = 0;
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("The desktop companion of the capture whiteboard."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption open(QStringLiteral("open"),
-                                  QStringLiteral("Show a saved board scan as a capture."),
-                                  QStringLiteral("BOARD"));
-    const QCommandLineOption shot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Lay this picture under the handwriting instead of the projector screen."),
-        QStringLiteral("SHOT"));
-    parser.addOption(open);
-    parser.addOption(shot);
-    // Qt's own options (-platform, -style ...) were taken out by QApplication.
-    parser.process(arguments);
-    if (parser.isSet(shot) && !parser.isSet(open)) {
-        std::fprintf(stderr, "--screenshot needs --open\n");
-        exitCode = 2;
-        return std::nullopt;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "unexpected argument: %s\n",
-                     qPrintable(parser.positionalArguments().first()));
-        exitCode = 2;
-        return std::nullopt;
-    }
-    if (!parser.isSet(open))
-        return std::nullopt;
-    OpenScanRequest request;
-    request.board = parser.value(open).toStdString();
-    if (parser.isSet(shot))
-        request.screenshot = parser.value(shot).toStdString();
-    return request;
-}
 
 int openScan(image::TfrmImg &window, const OpenScanRequest &request) {
     if (!request.screenshot.empty()) {

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTimer>
-#include <QUrl>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -55,12 +54,7 @@ void unlisten(QDBusConnection &bus, const QString &path, PortalResponse &waiter)
                    SLOT(onResponse(QDBusMessage)));
 }
 
-PortalShot readAndRemove(const QVariantMap &results) {
-    const QUrl uri(results.value(QStringLiteral("uri")).toString());
-    if (!uri.isValid() || !uri.isLocalFile()) {
-        return {PortalStatus::NoFile, {}};
-    }
-    const QString path = uri.toLocalFile();
+PortalShot readAndRemove(const QString &path) {
     if (!QFileInfo(path).isFile()) {
         return {PortalStatus::NoFile, {}};
     }
@@ -122,10 +116,11 @@ PortalShot takePortalScreenshot(const QString &busName, std::chrono::millisecond
     if (!waiter.answered()) {
         return {PortalStatus::TimedOut, {}};
     }
-    if (waiter.response() != 0) {
-        return {PortalStatus::Refused, {}};
+    const PortalFile file = portalReplyFile(waiter.response(), waiter.results());
+    if (file.status != PortalStatus::Done) {
+        return {file.status, {}};
     }
-    return readAndRemove(waiter.results());
+    return readAndRemove(file.path);
 }
 
 } // namespace r57::image

@@ -3,21 +3,14 @@
 // interface over D-Bus, the one way a client may read the screen on a
 // Wayland session. Not interactive: the portal answers without a dialog when
 // it allows it at all. GUI thread only (it runs a local event loop).
+#include "image/ui/portal_reply.h"
+
 #include <QImage>
 #include <QString>
 
 #include <chrono>
 
 namespace r57::image {
-
-enum class PortalStatus {
-    Done,
-    NoPortal,   // no bus, no portal, or the call failed
-    Refused,    // the portal answered with a non-zero response
-    TimedOut,   // no answer within the time allowed
-    NoFile,     // the answer named no local file
-    Unloadable, // the file could not be read as an image
-};
 
 struct PortalShot {
     PortalStatus status = PortalStatus::NoPortal;

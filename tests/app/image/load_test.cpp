@@ -243,6 +243,37 @@ TEST(LoadBoardImage, HugeDeclaredSizeIsRefusedFromTheHeader) {
     }
 }
 
+// A few bytes declaring an image within the limits cannot hold its rows: it
+// is refused before a buffer of that size is made (a whole image of the same
+// size still loads, see the layouts above).
+TEST(LoadBoardImage, ShortFileDeclaringALargeImageIsRefusedUnread) {
+    r57::testing::TempFolder dir;
+    // 4100 x 8242, grey and alpha at 16 bits, with a few data bytes.
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N',  'G',  '\r', '\n', 0x1a, '\n', 0,    0,
+                                     0,    13,  'I',  'H',  'D',  'R',  0,    0,    0x10, 0x04,
+                                     0,    0,   0x20, 0x32, 16,   4,    0,    0,    0};
+    const std::uint32_t crc = crc32(png.data() + 12, 17);
+    for (int s = 24; s >= 0; s -= 8)
+        png.push_back(static_cast<std::uint8_t>(crc >> s));
+    png.insert(png.end(), {0, 0, 0, 9, 'I', 'D', 'A', 'T', 0x78, 0x9c, 1, 2, 3, 4, 5, 6, 7});
+    test::writeBytes(dir.path() / "short.png", png);
+    // A small JPEG whose frame header is patched to 4000 x 4000.
+    auto jpeg = r57::testing::referenceJpeg(8, 8, 3, gradient(8, 8, 3));
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
+            jpeg[i + 5] = jpeg[i + 7] = 0x0f;
+            jpeg[i + 6] = jpeg[i + 8] = 0xa0;
+            break;
+        }
+    test::writeBytes(dir.path() / "short.jpg", jpeg);
+    for (const char *name : {"short.png", "short.jpg"}) {
+        BoardImage b;
+        std::string message;
+        EXPECT_EQ(load(dir.path() / name, b, &message), kLoadError) << name;
+        EXPECT_NE(message.find("too short"), std::string::npos) << message;
+    }
+}
+
 TEST(LoadBoardImage, StripModeSplitsHeaderBodyAndFooter) {
     r57::testing::TempFolder dir;
     // 3 x 2000: the header rows red, the body green, the footer blue.

@@ -332,6 +332,53 @@ TEST(ProjectionAdjuster, MovesStopAtTheStripsButReshapesIgnoreThem) {
     EXPECT_EQ(b.projectionPosition().y, 40) << "into the header strip";
 }
 
+// The layer always stays inside the image: one taller than the room between
+// the strips covers a strip instead of being pushed above the image, and a
+// reshape that would outgrow the image is refused.
+TEST(ProjectionAdjuster, TheLayerNeverLeavesTheImage) {
+    ProjectionAdjuster tall = shownAdjuster(100, 700); // 100 rows between the strips
+    drag(tall, kHandwritingLayer, {300, 880});
+    EXPECT_EQ(tall.projectionPosition().y, 900 - 300 + 2) << "onto the footer, not beyond";
+    drag(tall, kHandwritingLayer, {300, 5});
+    EXPECT_EQ(tall.projectionPosition().y, 0) << "onto the header, not above the image";
+
+    ProjectionAdjuster a;
+    AdjusterSetup full = setup();
+    full.projectionPosition = {0, 0};
+    full.projectionSize = {1200, 900};
+    full.quad = {Point{0, 0}, Point{1200, 0}, Point{1200, 900}, Point{0, 900}};
+    a.layOut(full);
+    const DisplayMapping m = mapping();
+    a.press(kHandwritingLayer, MouseButton::Left, 600, 450, m);
+    a.release(MouseButton::Left, 600, 450, m);
+    const ProjectionCorners before = a.corners();
+    EXPECT_EQ(drag(a, kHandleTopRight, {1300, 1}).last().outcome, AdjustOutcome::SizeLimit);
+    EXPECT_EQ(a.corners(), before);
+    EXPECT_FALSE(a.canUndo());
+}
+
+// However wide the skew the screenshot allows, a reshape never turns the
+// quadrilateral over: the bottom edge stops short of the top on its short side.
+TEST(ProjectionAdjuster, AReshapeNeverTurnsTheQuadrilateralOver) {
+    AdjusterSetup skewed = setup();
+    skewed.screenshot = {4000, 4000};
+    skewed.quad = {Point{0, 0}, Point{400, 0}, Point{400, 300}, Point{0, 30}};
+    ProjectionAdjuster a;
+    a.layOut(skewed);
+    const DisplayMapping m = mapping();
+    a.press(kHandwritingLayer, MouseButton::Left, 300, 300, m);
+    a.release(MouseButton::Left, 300, 300, m);
+    const Point bottom = a.handles().at(kHandleBottom);
+    a.press(kHandleBottom, MouseButton::Left, bottom.x + 9, bottom.y + 9, m);
+    a.release(MouseButton::Left, bottom.x + 9, bottom.y + 9, m);
+    ASSERT_EQ(a.selectedHandle(), kHandleBottom);
+    EXPECT_EQ(a.nudge(0, -10).outcome, AdjustOutcome::Reshaped);
+    EXPECT_EQ(a.nudge(0, -10).outcome, AdjustOutcome::Reshaped);
+    EXPECT_EQ(a.corners().p[3], (Point{100, 210}));
+    EXPECT_EQ(a.nudge(0, -10).outcome, AdjustOutcome::Implausible) << "onto the top-left corner";
+    EXPECT_EQ(a.corners().p[3], (Point{100, 210}));
+}
+
 TEST(ProjectionAdjuster, UndoAndRedoGiveTheExactStatesBack) {
     ProjectionAdjuster a = shownAdjuster();
     std::vector<ProjectionCorners> corners{a.corners()};

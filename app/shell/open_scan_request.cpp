@@ -1,0 +1,59 @@
+#include "shell/open_scan_request.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace r57::shell {
+
+OpenScanArguments parseOpenScan(const QStringList &arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The desktop companion of the capture whiteboard."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption open(QStringLiteral("open"),
+                                  QStringLiteral("Show a saved board scan as a capture."),
+                                  QStringLiteral("BOARD"));
+    const QCommandLineOption shot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Lay this picture under the handwriting instead of the projector screen."),
+        QStringLiteral("SHOT"));
+    parser.addOption(open);
+    parser.addOption(shot);
+    // Qt's own options (-platform, -style ...) were taken out by QApplication.
+    OpenScanArguments result;
+    const auto fail = [&](const QString &reason) {
+        result.exitCode = 2;
+        result.message = (reason + QLatin1Char('\n') + parser.helpText()).toStdString();
+        return result;
+    };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        result.exitCode = 0;
+        result.message = parser.helpText().toStdString();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.exitCode = 0;
+        result.message = (QCoreApplication::applicationName() + QLatin1Char(' ') +
+                          QCoreApplication::applicationVersion() + QLatin1Char('\n'))
+                             .toStdString();
+        return result;
+    }
+    if (parser.isSet(shot) && !parser.isSet(open))
+        return fail(QStringLiteral("--screenshot needs --open"));
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument: ") +
+                    parser.positionalArguments().constFirst());
+    if (!parser.isSet(open))
+        return result;
+    OpenScanRequest request;
+    request.board = parser.value(open).toStdString();
+    if (parser.isSet(shot))
+        request.screenshot = parser.value(shot).toStdString();
+    result.request = std::move(request);
+    return result;
+}
+
+} // namespace r57::shell

@@ -1,0 +1,26 @@
+#pragma once
+// `r57software --open BOARD.png [--screenshot SHOT.png]` read from the
+// program's arguments. QtCore only; nothing here ends the process, so any
+// line can be checked.
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace r57::shell {
+
+struct OpenScanRequest {
+    std::filesystem::path board;
+    std::filesystem::path screenshot; // empty: grab the projector screen
+};
+
+struct OpenScanArguments {
+    std::optional<OpenScanRequest> request; // nothing when --open is absent
+    std::optional<int> exitCode; // set: end the program with it (help, version, bad line)
+    std::string message;         // to print before that: on stdout when exitCode is 0
+};
+
+OpenScanArguments parseOpenScan(const QStringList &arguments);
+
+} // namespace r57::shell

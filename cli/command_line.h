@@ -1,0 +1,51 @@
+#pragma once
+// What r57cli's command line asks for: one command and its options, parsed
+// before anything runs, so that a bad line never reaches a board.
+#include "board_queries.h"
+#include "capture_command.h"
+#include "exit_codes.h"
+#include "feed_command.h"
+#include "image_compose.h"
+#include "print_command.h"
+
+#include <optional>
+#include <ostream>
+
+namespace r57::cli {
+
+enum class Command {
+    Boards,
+    Status,
+    Info,
+    Model,
+    Cancel,
+    ShowPassword,
+    Feed,
+    Capture,
+    Detect,
+    Compose,
+    Print
+};
+
+struct CommandRequest {
+    Command command = Command::Boards;
+    ListOptions list;
+    BoardOptions board; // status, info, model, cancel, show-password
+    FeedOptions feed;
+    CaptureOptions capture;
+    DetectOptions detect;
+    ComposeOptions compose;
+    PrintCommandOptions print;
+};
+
+struct ParsedCommandLine {
+    std::optional<CommandRequest> request; // nothing: help, version or a bad line
+    ExitCode exit = ExitCode::Ok;          // without a request: Ok after help or version
+};
+
+// Parses argv (argv[0] the program's name). Help and version go to `out`,
+// the reason for a bad line to `err`. `withPrint` offers the print command.
+ParsedCommandLine parseCommandLine(int argc, const char *const *argv, bool withPrint,
+                                   std::ostream &out, std::ostream &err);
+
+} // namespace r57::cli
