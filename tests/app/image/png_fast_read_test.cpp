@@ -6,6 +6,7 @@
 
 #include "image_files.h"
 #include "scan_image.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -144,7 +145,7 @@ struct Outcome {
     Raster fastImage, combinedImage, libpngImage;
 };
 
-Outcome readAllWays(const test::TempDir &dir, const Bytes &bytes) {
+Outcome readAllWays(const r57::testing::TempFolder &dir, const Bytes &bytes) {
     const auto path = dir.path() / "scan.png";
     test::writeBytes(path, bytes);
     Outcome o;
@@ -177,7 +178,7 @@ void expectSameAsLibpng(const Outcome &o, const std::string &what) {
 }
 
 TEST(PngFastRead, BitExactWithLibpngForEveryFilterLayoutAndSize) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {2, 3}, {5, 4}, {33, 17}, {300, 7}};
     const std::pair<const char *, std::function<int(int)>> filters[] = {
         {"none", [](int) { return 0; }},  {"sub", [](int) { return 1; }},
@@ -197,7 +198,7 @@ TEST(PngFastRead, BitExactWithLibpngForEveryFilterLayoutAndSize) {
 }
 
 TEST(PngFastRead, TheSimulatedBoardScanLoadsBitExact) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     boardsim::ScanSpec spec; // 2400 x 1800, what a board sends
     spec.seed = 5;
     const Outcome o = readAllWays(dir, boardsim::generateScanPng(spec));
@@ -210,7 +211,7 @@ TEST(PngFastRead, TheSimulatedBoardScanLoadsBitExact) {
 // What the fast path accepts beside the image data, and what it leaves to
 // libpng: in every case the verdict is libpng's.
 TEST(PngFastRead, UnusualButValidFilesGetLibpngsResult) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     const auto base = [] { return makePng(40, 30, 2, [](int y) { return y % 5; }); };
     struct Case {
         const char *name;
@@ -278,7 +279,7 @@ TEST(PngFastRead, UnusualButValidFilesGetLibpngsResult) {
 }
 
 TEST(PngFastRead, DamagedTruncatedAndOversizedFilesAreRefusedAsLibpngDoes) {
-    test::TempDir dir;
+    r57::testing::TempFolder dir;
     const Bytes good = makePng(23, 11, 2, [](int y) { return y % 5; }).bytes();
     // Every prefix, as a file cut off anywhere.
     for (std::size_t n = 0; n < good.size(); ++n) {
@@ -296,11 +297,17 @@ TEST(PngFastRead, DamagedTruncatedAndOversizedFilesAreRefusedAsLibpngDoes) {
         ASSERT_FALSE(o.fast) << at;
         expectSameAsLibpng(o, "bit flipped at " + std::to_string(at));
     }
-    // A bad filter type and a stream one row short, with right CRCs.
+    // A bad filter type and a stream one row short, with right CRCs; a few
+    // bytes of image data declaring 22017 x 1760 (116 MB that libpng would
+    // allocate and fill before finding the data missing).
     Png badFilter = makePng(9, 4, 2, [](int y) { return y == 2 ? 5 : 1; });
     Png shortStream = makePng(9, 4, 2, [](int) { return 1; });
     shortStream.height = 5;
-    for (const Png *p : {&badFilter, &shortStream}) {
+    Png tinyData;
+    tinyData.width = 22017;
+    tinyData.height = 1760;
+    tinyData.zlib = zlibOf(Bytes(5000, 0));
+    for (const Png *p : {&badFilter, &shortStream, &tinyData}) {
         const Outcome o = readAllWays(dir, p->bytes());
         EXPECT_FALSE(o.fast);
         EXPECT_EQ(o.combined.status, ReadStatus::Corrupt);
