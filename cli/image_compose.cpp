@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -91,17 +92,27 @@ ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostre
     const double loadedWidth = board.loadedWidth;
     const double loadedHeight = board.loadedHeight;
     image::ComposeRequest request;
-    request.screenshot = &screenshot;
+    // Handed over, so the screenshot is freed as soon as it is warped.
+    request.screenshot = std::make_shared<const image::Raster>(std::move(screenshot));
     request.detected = detected;
     request.display = image::FitDisplaySize(
         kAssumedScreenWidth, kAssumedScreenHeight,
         image::displayAspectRatio(loadedWidth, loadedHeight, options.wide, aspectSqueezed));
     image::Composition composition;
-    image::ComposeProjection(std::move(board), request, composition);
-    screenshot = {};
+    image::ComposeProjection(std::move(board), std::move(request), composition);
 
     output::OutputSource source;
-    source.merge = [&composition] { return output::MergeLayers(composition); };
+    // The layers are merged once; freeing them then keeps the board and the
+    // projection out of memory while the output is scaled and written.
+    source.merge = [&composition] {
+        std::optional<image::Raster> merged = output::MergeLayers(composition);
+        composition.base.reset();
+        composition.handwriting.reset();
+        composition.projection = {};
+        composition.header = {};
+        composition.footer = {};
+        return merged;
+    };
     source.loadedWidth = loadedWidth;
     source.loadedHeight = loadedHeight;
     source.modelVariant = options.wide ? "W" : "";

@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "platform/system/large_image_heap.h"
 #ifdef R57_WITH_DISPLAY_GRAB
 #include "display_grab.h"
 #endif
@@ -69,6 +70,7 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
+    r57::platform::returnLargeImageBuffersAtOnce();
     // Nothing may end the process with an uncaught exception (an allocation
     // failure on a huge image, say): report it and fail.
     try {

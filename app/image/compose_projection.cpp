@@ -13,10 +13,11 @@ Point defaultProjectionPosition(Size display, int headerHeight) {
             static_cast<int>(0.1 * display.height) + headerHeight};
 }
 
-bool ComposeProjection(BoardImage board, const ComposeRequest &request, Composition &out) {
+bool ComposeProjection(BoardImage board, ComposeRequest request, Composition &out) {
     if (!request.screenshot)
         return false;
-    const Raster &shot = *request.screenshot;
+    const int shotWidth = request.screenshot->width();
+    const int shotHeight = request.screenshot->height();
     const int header = board.stripMode ? board.headerHeight : 0;
 
     Composition c;
@@ -37,13 +38,14 @@ bool ComposeProjection(BoardImage board, const ComposeRequest &request, Composit
 
     ProjectionCorners corners = request.detected;
     if (corners.p[0].x == 0 && corners.p[0].y == 0)
-        corners = defaultRectangle(bodyHeight, shot.width(), shot.height());
+        corners = defaultRectangle(bodyHeight, shotWidth, shotHeight);
     c.quad = toRelativeQuad(corners);
-    c.projection = WarpToQuad(shot, c.quad.p, request.progress);
+    c.projection = WarpToQuad(*request.screenshot, c.quad.p, request.progress);
+    request.screenshot.reset();
 
     const Point fallback = defaultProjectionPosition(request.display, header);
     const auto &p = corners.p;
-    if ((p[0].x != 0 || p[0].y != 0) && IsPlausibleQuad(corners, shot.width(), shot.height())) {
+    if ((p[0].x != 0 || p[0].y != 0) && IsPlausibleQuad(corners, shotWidth, shotHeight)) {
         c.projectionPosition = {std::min(p[0].x, p[3].x), std::min(p[0].y, p[1].y) + header};
     } else {
         corners.p[0] = fallback;
@@ -52,7 +54,7 @@ bool ComposeProjection(BoardImage board, const ComposeRequest &request, Composit
     }
     c.corners = corners;
     c.projection =
-        SmoothProjection(std::move(c.projection), shot.width(), shot.height(), request.kernels);
+        SmoothProjection(std::move(c.projection), shotWidth, shotHeight, request.kernels);
     out = std::move(c);
     return true;
 }

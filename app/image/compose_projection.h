@@ -8,11 +8,15 @@
 #include "image/smooth_projection.h"
 #include "image/warp_to_quad.h"
 
+#include <memory>
+
 namespace r57::image {
 
 struct ComposeRequest {
-    // The projector screenshot; the caller keeps it for later warps.
-    const Raster *screenshot = nullptr;
+    // The projector screenshot. Composing lets go of its reference once the
+    // warp is done, so the screenshot is freed before the smoothing unless
+    // the caller keeps its own (as the image window does, for later warps).
+    std::shared_ptr<const Raster> screenshot;
     // As Detect left them; all zero means nothing was found.
     ProjectionCorners detected;
     // The display's size in screen pixels; a tenth of it is the default
@@ -29,6 +33,6 @@ Point defaultProjectionPosition(Size display, int headerHeight);
 // Builds the layers from the loaded board, its body already whitened
 // (WhitenBoardImage); the composition takes over the board's rasters.
 // False (and `out` untouched) only when the request has no screenshot.
-bool ComposeProjection(BoardImage board, const ComposeRequest &request, Composition &out);
+bool ComposeProjection(BoardImage board, ComposeRequest request, Composition &out);
 
 } // namespace r57::image

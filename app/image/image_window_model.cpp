@@ -65,13 +65,13 @@ bool ImageWindowModel::compose(Raster screenshot, Size display, const SmoothingK
         return false;
     auto shot = std::make_shared<const Raster>(std::move(screenshot));
     ComposeRequest request;
-    request.screenshot = shot.get();
+    request.screenshot = shot;
     request.detected = m_detected;
     request.display = display;
     request.kernels = kernels;
     request.progress = progress;
     Composition composition;
-    if (!ComposeProjection(std::move(m_board), request, composition))
+    if (!ComposeProjection(std::move(m_board), std::move(request), composition))
         return false;
     m_board = {};
     m_hasBoard = false;

@@ -21,6 +21,8 @@ struct PngJob {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int channels = 0;
+    int storedBits = 0; // bits per pixel as stored, before any transform
+    int passes = 1;
 };
 
 void onError(png_structp png, png_const_charp text) {
@@ -48,6 +50,7 @@ bool readHeader(PngJob *job, std::FILE *file) {
         return true; // the caller refuses it before any pixel allocation
     const int colourType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
+    job->storedBits = depth * png_get_channels(png, info);
     if (depth == 16)
         png_set_strip_16(png);
     if (colourType == PNG_COLOR_TYPE_PALETTE)
@@ -58,7 +61,7 @@ bool readHeader(PngJob *job, std::FILE *file) {
         png_set_tRNS_to_alpha(png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    png_set_interlace_handling(png);
+    job->passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     job->channels = png_get_channels(png, info);
     return true;
@@ -68,6 +71,19 @@ bool readRows(PngJob *job, png_bytepp rows) {
     if (setjmp(png_jmpbuf(job->png)))
         return false;
     png_read_image(job->png, rows);
+    png_read_end(job->png, nullptr);
+    return true;
+}
+
+// Reads every row into one scratch row, for a file whose image data cannot
+// fill the image: libpng gives its own verdict where the data runs out,
+// without the whole image being allocated first.
+bool readRowsIntoOne(PngJob *job, png_bytep row) {
+    if (setjmp(png_jmpbuf(job->png)))
+        return false;
+    for (int pass = 0; pass < job->passes; ++pass)
+        for (png_uint_32 y = 0; y < job->height; ++y)
+            png_read_row(job->png, row, nullptr);
     png_read_end(job->png, nullptr);
     return true;
 }
@@ -97,6 +113,35 @@ bool declaredSize(std::FILE *file, unsigned long long &w, unsigned long long &h)
     return true;
 }
 
+// The declared lengths of all image data chunks together (more than the
+// file holds when it is cut short), from the chunk headers alone.
+unsigned long long imageDataBytes(std::FILE *file) {
+    unsigned long long total = 0;
+    if (std::fseek(file, 8, SEEK_SET) == 0) {
+        unsigned char head[8];
+        while (std::fread(head, 1, sizeof head, file) == sizeof head) {
+            const unsigned long long length = (static_cast<unsigned long long>(head[0]) << 24) |
+                                              (head[1] << 16) | (head[2] << 8) | head[3];
+            if (std::memcmp(head + 4, "IDAT", 4) == 0)
+                total += length;
+            if (std::memcmp(head + 4, "IEND", 4) == 0 ||
+                std::fseek(file, static_cast<long>(length + 4), SEEK_CUR) != 0)
+                break;
+        }
+    }
+    std::fseek(file, 0, SEEK_SET);
+    return total;
+}
+
+// True when `dataBytes` of deflate data cannot inflate to the image: a
+// deflate stream makes at most 1032 bytes of each byte (a length of 258 in
+// two bits), and the filtered rows hold at least the pixels' own bits.
+bool cannotHoldTheImage(const PngJob &job, unsigned long long dataBytes) {
+    const unsigned long long pixelBytes = static_cast<unsigned long long>(job.width) * job.height *
+                                          static_cast<unsigned>(job.storedBits) / 8;
+    return pixelBytes > dataBytes * 1032 + 1024;
+}
+
 } // namespace
 
 ReadResult readPng(std::FILE *file, Raster &out) {
@@ -112,6 +157,7 @@ ReadResult readPngWithLibpng(std::FILE *file, Raster &out) {
     if (declaredSize(file, declaredW, declaredH) && declaredW > 0 && declaredH > 0 &&
         !imageSizeAcceptable(static_cast<long long>(declaredW), static_cast<long long>(declaredH)))
         return {ReadStatus::TooLarge, tooLarge(declaredW, declaredH)};
+    const unsigned long long dataBytes = imageDataBytes(file);
     PngJob job;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
     if (job.png)
@@ -132,6 +178,14 @@ ReadResult readPngWithLibpng(std::FILE *file, Raster &out) {
                                                 std::to_string(kMaxImageSide) + " per side)"};
         } else if (job.channels != 3 && job.channels != 4) {
             result = {ReadStatus::Corrupt, "unsupported PNG pixel layout"};
+        } else if (cannotHoldTheImage(job, dataBytes)) {
+            // A few bytes declaring a large image: refused where libpng finds
+            // the data missing, without allocating and filling the image.
+            std::vector<png_byte> row(png_get_rowbytes(job.png, job.info));
+            readRowsIntoOne(&job, row.data());
+            result = {ReadStatus::Corrupt,
+                      std::string("damaged PNG image: ") +
+                          (job.message[0] ? job.message : "Not enough image data")};
         } else {
             const int w = static_cast<int>(job.width);
             const int h = static_cast<int>(job.height);

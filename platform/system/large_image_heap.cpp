@@ -18,4 +18,12 @@ void keepLargeImageBuffersInHeap() {
 #endif
 }
 
+void returnLargeImageBuffersAtOnce() {
+#if defined(__GLIBC__)
+    // A fixed threshold also stops the C library from raising it each time a
+    // mapped buffer is freed, which would keep the next images in the heap.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 } // namespace r57::platform

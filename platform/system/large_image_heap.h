@@ -8,4 +8,10 @@ namespace r57::platform {
 
 void keepLargeImageBuffersInHeap();
 
+// The opposite, for a process that makes each large image once (r57cli):
+// every buffer from 1 MB up is mapped on its own and given back to the system
+// the moment it is freed, so freed images never add to the peak memory. Call
+// once at start, before any thread starts.
+void returnLargeImageBuffersAtOnce();
+
 } // namespace r57::platform

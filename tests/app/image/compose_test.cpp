@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace r57::image {
 namespace {
 
@@ -105,7 +107,7 @@ struct Scene {
 TEST(ComposeLayers, BoardOutsideProjectionInsideHandwritingOnTop) {
     Scene s;
     ComposeRequest req;
-    req.screenshot = &s.shot;
+    req.screenshot = std::make_shared<const Raster>(s.shot);
     req.detected.p = {Point{50, 60}, Point{250, 60}, Point{250, 160}, Point{50, 160}};
     req.display = {600, 400};
     Composition c;
@@ -137,7 +139,7 @@ TEST(ComposeLayers, BoardOutsideProjectionInsideHandwritingOnTop) {
 TEST(ComposeProjection, NothingFoundUsesTheDefaultRectangleAtTheDefaultPosition) {
     Scene s;
     ComposeRequest req;
-    req.screenshot = &s.shot;
+    req.screenshot = std::make_shared<const Raster>(s.shot);
     req.display = {600, 400};
     Composition c;
     ASSERT_TRUE(ComposeProjection(s.board, req, c));
@@ -159,7 +161,7 @@ TEST(ComposeProjection, NothingFoundUsesTheDefaultRectangleAtTheDefaultPosition)
 TEST(ComposeProjection, SkewedBeyondAFifthIsWarpedButPlacedAtTheDefault) {
     Scene s;
     ComposeRequest req;
-    req.screenshot = &s.shot;
+    req.screenshot = std::make_shared<const Raster>(s.shot);
     req.detected.p = {Point{50, 60}, Point{250, 90}, Point{250, 160}, Point{50, 160}};
     req.display = {500, 300};
     Composition c;
@@ -186,7 +188,7 @@ TEST(ComposeLayers, StripsCoverTheProjectionAndNothingToCompose) {
     s.board.footerHeight = 30;
     s.board.stripMode = true;
     ComposeRequest req;
-    req.screenshot = &s.shot;
+    req.screenshot = std::make_shared<const Raster>(s.shot);
     req.detected.p = {Point{50, 0}, Point{250, 0}, Point{250, 200}, Point{50, 200}};
     req.display = {600, 400};
     Composition c;
@@ -205,6 +207,27 @@ TEST(ComposeLayers, StripsCoverTheProjectionAndNothingToCompose) {
     Raster untouched(1, 1);
     EXPECT_EQ(ComposeLayers(empty, untouched), kComposeNothing);
     EXPECT_EQ(untouched.width(), 1);
+}
+
+TEST(ComposeProjection, KeepsNoReferenceToTheScreenshot) {
+    // Handed over, the screenshot is gone once composed; a reference the
+    // caller keeps for later warps stays valid and unchanged.
+    for (const bool callerKeeps : {false, true}) {
+        Scene s;
+        ComposeRequest req;
+        req.screenshot = std::make_shared<const Raster>(s.shot);
+        req.display = {600, 400};
+        std::shared_ptr<const Raster> kept = callerKeeps ? req.screenshot : nullptr;
+        const std::weak_ptr<const Raster> watch = req.screenshot;
+        Composition c;
+        ASSERT_TRUE(ComposeProjection(s.board, std::move(req), c));
+        EXPECT_EQ(watch.expired(), !callerKeeps);
+        if (callerKeeps) {
+            EXPECT_EQ(kept->width(), 100);
+            EXPECT_EQ(kept->pixel(99, 49), (Rgb{0, 0, 200}));
+        }
+        EXPECT_EQ(c.projection.pixel(144, 72), (Rgb{0, 0, 200}));
+    }
 }
 
 } // namespace

@@ -297,11 +297,17 @@ TEST(PngFastRead, DamagedTruncatedAndOversizedFilesAreRefusedAsLibpngDoes) {
         ASSERT_FALSE(o.fast) << at;
         expectSameAsLibpng(o, "bit flipped at " + std::to_string(at));
     }
-    // A bad filter type and a stream one row short, with right CRCs.
+    // A bad filter type and a stream one row short, with right CRCs; a few
+    // bytes of image data declaring 22017 x 1760 (116 MB that libpng would
+    // allocate and fill before finding the data missing).
     Png badFilter = makePng(9, 4, 2, [](int y) { return y == 2 ? 5 : 1; });
     Png shortStream = makePng(9, 4, 2, [](int) { return 1; });
     shortStream.height = 5;
-    for (const Png *p : {&badFilter, &shortStream}) {
+    Png tinyData;
+    tinyData.width = 22017;
+    tinyData.height = 1760;
+    tinyData.zlib = zlibOf(Bytes(5000, 0));
+    for (const Png *p : {&badFilter, &shortStream, &tinyData}) {
         const Outcome o = readAllWays(dir, p->bytes());
         EXPECT_FALSE(o.fast);
         EXPECT_EQ(o.combined.status, ReadStatus::Corrupt);
