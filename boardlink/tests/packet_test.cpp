@@ -42,13 +42,13 @@ TEST_P(RequestBytes, MagicWordsCodePasswordAndChecksum) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, RequestBytes,
     ::testing::Values(RequestCase{CommandCode::ModelName, 99, 0x2F, 0},   // takes no password
-                    RequestCase{CommandCode::ShowPassword, 7, 0x29, 0}, // takes no password
-                    RequestCase{CommandCode::Status, 0, 0x30, 0},
-                    RequestCase{CommandCode::Status, 300, 0x5C, 0x2C},      // low 8 bits only
-                    RequestCase{CommandCode::Information, 255, 0x30, 0xFF}, // sum wraps
-                    RequestCase{CommandCode::Feed, 12, 0x37, 12},
-                    RequestCase{CommandCode::Cancel, -1, 0x2B, 0xFF},
-                    RequestCase{CommandCode::Capture, 216, 0x06, 216}));
+                      RequestCase{CommandCode::ShowPassword, 7, 0x29, 0}, // takes no password
+                      RequestCase{CommandCode::Status, 0, 0x30, 0},
+                      RequestCase{CommandCode::Status, 300, 0x5C, 0x2C},      // low 8 bits only
+                      RequestCase{CommandCode::Information, 255, 0x30, 0xFF}, // sum wraps
+                      RequestCase{CommandCode::Feed, 12, 0x37, 12},
+                      RequestCase{CommandCode::Cancel, -1, 0x2B, 0xFF},
+                      RequestCase{CommandCode::Capture, 216, 0x06, 216}));
 
 BoardReply replyWith(std::initializer_list<std::pair<int, uint8_t>> bytes) {
     BoardReply reply{};

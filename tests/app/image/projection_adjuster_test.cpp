@@ -183,7 +183,7 @@ TEST(ProjectionAdjuster, EdgeDragsStayWithinAQuarterOfTheSizeAfterComposition) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "handle " << c.layer << " to " << c.to.x << ", "
-                                        << c.to.y << " at scale " << c.scale);
+                                          << c.to.y << " at scale " << c.scale);
         ProjectionAdjuster a = shownAdjuster();
         const Gesture g = drag(a, c.layer, c.to, c.scale);
         EXPECT_EQ(g.last().outcome, c.outcome);
