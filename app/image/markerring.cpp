@@ -24,12 +24,11 @@ Raster renderMarkerRing(int d, int k, Rgb markColour) {
             if (r > outer) {
                 continue;
             }
-            if (r > outer - pen) {
+            const bool onOutline = r > outer - pen || (r <= inner && r > inner - pen);
+            if (onOutline) {
                 ring.setPixel(x, y, outline);
             } else if (r > inner) {
                 ring.setPixel(x, y, markColour);
-            } else if (r > inner - pen) {
-                ring.setPixel(x, y, outline);
             }
         }
     }
