@@ -43,6 +43,11 @@ bool readHeader(PngJob *job, std::FILE *file) {
     png_infop info = job->info;
     png_init_io(png, file);
     png_set_chunk_malloc_max(png, 8u << 20);
+    // Texts, profiles and metadata change no pixel here, and libpng would
+    // allocate their declared length before finding the file shorter: skip
+    // them unread (their CRCs are still checked piecewise).
+    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 6);
     png_read_info(png, info);
     job->width = png_get_image_width(png, info);
     job->height = png_get_image_height(png, info);
