@@ -1,6 +1,7 @@
 #include "image/codec_adapters.h"
 #include "image/convert_to_rgb.h"
 #include "image/image_limits.h"
+#include "image/png_data_bound.h"
 
 #include <png.h>
 
@@ -138,13 +139,12 @@ unsigned long long imageDataBytes(std::FILE *file) {
     return total;
 }
 
-// True when `dataBytes` of deflate data cannot inflate to the image: a
-// deflate stream makes at most 1032 bytes of each byte (a length of 258 in
-// two bits), and the filtered rows hold at least the pixels' own bits.
+// True when `dataBytes` of deflate data cannot inflate to the image; the
+// filtered rows hold at least the pixels' own bits.
 bool cannotHoldTheImage(const PngJob &job, unsigned long long dataBytes) {
     const unsigned long long pixelBytes = static_cast<unsigned long long>(job.width) * job.height *
                                           static_cast<unsigned>(job.storedBits) / 8;
-    return pixelBytes > dataBytes * 1032 + 1024;
+    return !deflateCanReach(dataBytes, pixelBytes);
 }
 
 } // namespace

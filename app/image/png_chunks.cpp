@@ -1,5 +1,6 @@
 #include "image/png_chunks.h"
 #include "image/image_limits.h"
+#include "image/png_data_bound.h"
 
 #include <libdeflate.h>
 
@@ -156,7 +157,7 @@ bool readSimplePng(std::FILE *file, SimplePng &out) {
         if ((type[0] & 0x20) == 0 || changesPixels(type) || !skipChunk(file, type, length))
             return false;
     }
-    if (filtered > zlib.size() * 1032 + 1024)
+    if (!deflateCanReach(zlib.size(), filtered))
         return false;
     out.header = header;
     return true;

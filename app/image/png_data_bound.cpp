@@ -39,7 +39,7 @@ bool pngLongEnough(const unsigned char *head, std::size_t headSize, std::uintmax
         return true; // the decoder or the size limits refuse it
     // Each row: a filter byte and its samples, rounded up to whole bytes.
     const std::uint64_t row = 1 + (width * samples * depth + 7) / 8;
-    return fileSize >= row * height / 1032;
+    return deflateCanReach(fileSize, row * height);
 }
 
 } // namespace r57::image

@@ -8,6 +8,13 @@
 
 namespace r57::image {
 
+// Whether `compressed` bytes of a deflate stream can inflate to `inflated`:
+// deflate makes at most 1032 bytes of each byte (a length of 258 in two
+// bits); the slack covers the stream's header and a last short block.
+constexpr bool deflateCanReach(std::uint64_t compressed, std::uint64_t inflated) {
+    return inflated <= compressed * 1032 + 1024;
+}
+
 // `head` holds the file's first bytes (signature and header chunk, 26 at
 // least for an answer); true when they are fewer or do not parse, so the
 // decoder reports what is wrong.
