@@ -1,4 +1,5 @@
 #include "display_session.h"
+#include "environment.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -40,7 +41,7 @@ bool chooseQtPlatform() {
     if (platform.empty()) {
         return false;
     }
-    return ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1) == 0; // NOLINT(concurrency-mt-unsafe)
+    return setEnvironment("QT_QPA_PLATFORM", platform);
 }
 
 } // namespace r57::platform
