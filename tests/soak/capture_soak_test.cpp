@@ -396,7 +396,12 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
                 << ")" << boardLog();
         } else {
             const capture::CaptureOutcome outcome = capture::CaptureWorkflow(ports).run(request);
-            EXPECT_TRUE(allowedCaptureEnds(op.fault).count(outcome.end) == 1)
+            // A scan can end before the drawn moment of the unplugging: the
+            // board's last progress file may be read empty as it is rewritten,
+            // and its result comes next. Then nothing went wrong.
+            const Fault met =
+                op.fault == Fault::DriveVanishes && !usbBoard.vanished() ? Fault::Clean : op.fault;
+            EXPECT_TRUE(allowedCaptureEnds(met).count(outcome.end) == 1)
                 << what << " ended " << static_cast<int>(outcome.end) << " (" << ui.lastMessage
                 << ")" << boardLog();
             if (outcome.end == CaptureEnd::Composed) {
