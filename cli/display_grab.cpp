@@ -1,7 +1,7 @@
 #include "display_grab.h"
 
 #include "display_screen.h"
-#include "image/ui/enumeratemonitors.h"
+#include "image/ui/enumerate_monitors.h"
 #include "image/ui/grab_monitor.h"
 #include "platform/system/environment.h"
 

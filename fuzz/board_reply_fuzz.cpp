@@ -4,7 +4,7 @@
 // bytes that never came (zero) and garbage give the same result, and so do
 // the further bytes of a piece that completed it (any chunking decodes the
 // same).
-#include "boardreply.h"
+#include "board_reply.h"
 #include "fuzz_check.h"
 
 #include <algorithm>

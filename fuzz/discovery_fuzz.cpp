@@ -5,7 +5,7 @@
 // zero byte is the probe, in arrival order; a check succeeds exactly when
 // the checked board sent such a datagram.
 #include "discovery.h"
-#include "discoveryanswer.h"
+#include "discovery_answer.h"
 #include "fuzz_check.h"
 #include "socket.h"
 

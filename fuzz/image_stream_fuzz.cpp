@@ -6,7 +6,7 @@
 // header, the total counts every byte received, and the end is reported as
 // it happened.
 #include "fuzz_check.h"
-#include "streamcopy.h"
+#include "stream_copy.h"
 #include "tracer.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // TFormMain and lent to the others; r57cli keeps its own for one command.
 // GUI thread only.
 #include "capture/workflow_timings.h"
-#include "image/monitortable.h"
+#include "image/monitor_table.h"
 #include "image/raster.h"
 #include "output/file_type.h"
 

@@ -1,6 +1,6 @@
 #include "artwork.h"
 
-#include "shell/mainwindowmodel.h"
+#include "shell/main_window_model.h"
 
 #include <QLinearGradient>
 #include <QPainter>

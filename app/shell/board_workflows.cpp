@@ -1,7 +1,7 @@
 #include "board_workflows.h"
 
-#include "image/ui/frmimg.h"
-#include "shell/formmain.h"
+#include "image/ui/frm_img.h"
+#include "shell/form_main.h"
 
 namespace r57::shell {
 

@@ -2,7 +2,7 @@
 // The projector screenshot of a capture, taken by the image window (which
 // hides the main window and the marks for it). GUI thread only; the window
 // outlives the source.
-#include "image/ui/frmimg.h"
+#include "image/ui/frm_img.h"
 #include "ports/screen_source.h"
 
 namespace r57::shell {

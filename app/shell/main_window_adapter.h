@@ -2,7 +2,7 @@
 // The main window as the board workflows see it. GUI thread only; the
 // window outlives the adapter.
 #include "ports/main_window.h"
-#include "shell/formmain.h"
+#include "shell/form_main.h"
 
 namespace r57::shell {
 

@@ -1,7 +1,7 @@
 #include "shell/open_scan.h"
 
 #include "image/read_image_file.h"
-#include "image/ui/frmimg.h"
+#include "image/ui/frm_img.h"
 
 #include <cstdio>
 

@@ -6,14 +6,14 @@
 #include "capture/ui/progress_dialog.h"
 #include "capture/ui/qt_ui.h"
 #include "config/ini_settings.h"
-#include "config/ui/formsettings.h"
-#include "image/ui/frmfull.h"
-#include "image/ui/frmimg.h"
-#include "image/ui/frmmakermanager.h"
-#include "output/ui/formprogress.h"
+#include "config/ui/form_settings.h"
+#include "image/ui/frm_full.h"
+#include "image/ui/frm_img.h"
+#include "image/ui/frm_maker_manager.h"
+#include "output/ui/form_progress.h"
 #include "shell/board_workflows.h"
-#include "shell/formmain.h"
-#include "shell/placeholderforms.h"
+#include "shell/form_main.h"
+#include "shell/placeholder_forms.h"
 
 #include <filesystem>
 #include <functional>

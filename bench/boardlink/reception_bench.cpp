@@ -6,9 +6,9 @@
 //   BM_PlainCopy        - blocking recv of 4096 bytes and fwrite, nothing else.
 // Both read from a sender thread that writes 1 MiB at a time.
 
-#include "receptionregistration.h"
+#include "reception_registration.h"
 #include "socket.h"
-#include "streamcopy.h"
+#include "stream_copy.h"
 #include "tracer.h"
 
 #include <arpa/inet.h>

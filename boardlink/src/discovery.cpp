@@ -1,7 +1,7 @@
 #include "discovery.h"
 
 #include "deadline.h"
-#include "discoveryanswer.h"
+#include "discovery_answer.h"
 #include "socket.h"
 
 #include <cerrno>

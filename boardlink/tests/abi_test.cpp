@@ -2,7 +2,7 @@
 // nothing of the core.
 
 #include "boardlink.h"
-#include "fakeboard.h"
+#include "fake_board.h"
 
 #include <algorithm>
 #include <cstdio>

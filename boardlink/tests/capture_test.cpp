@@ -1,7 +1,7 @@
 // Capture and image reception against a fake board that connects back.
 
 #include "boardlink.h"
-#include "fakeboard.h"
+#include "fake_board.h"
 #include "listening_port.h"
 
 #include <arpa/inet.h>

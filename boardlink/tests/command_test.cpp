@@ -1,7 +1,7 @@
 // Command operations against a fake board on a loopback address.
 
 #include "boardlink.h"
-#include "fakeboard.h"
+#include "fake_board.h"
 #include "listening_port.h"
 
 #include <arpa/inet.h>

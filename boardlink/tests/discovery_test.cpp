@@ -4,7 +4,7 @@
 
 #include "boardlink.h"
 #include "discovery.h"
-#include "fakeboard.h"
+#include "fake_board.h"
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -1,8 +1,8 @@
 // Request bytes, checksums and the decoding of replies.
 
-#include "boardreply.h"
-#include "boardrequest.h"
-#include "capturereception.h"
+#include "board_reply.h"
+#include "board_request.h"
+#include "capture_reception.h"
 
 #include <gtest/gtest.h>
 

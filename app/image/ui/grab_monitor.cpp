@@ -2,7 +2,7 @@
 
 #include "image/ui/monitor_crop.h"
 #include "image/ui/portal_screenshot.h"
-#include "image/ui/rasterqimage.h"
+#include "image/ui/raster_qimage.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

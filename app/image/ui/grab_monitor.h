@@ -1,7 +1,7 @@
 #pragma once
 // The screenshot of one monitor of the table, as a 24-bit RGB raster in the
 // monitor's device pixels. GUI thread only.
-#include "image/monitortable.h"
+#include "image/monitor_table.h"
 #include "image/raster.h"
 #include "image/ui/screenshot_backend.h"
 

@@ -1,6 +1,6 @@
 #include "image/ui/layered_view.h"
 
-#include "image/ui/rasterqimage.h"
+#include "image/ui/raster_qimage.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -3,7 +3,7 @@
 // the union of the table's monitors; the picture may be scaled against the
 // table's coordinates (a compositor's screenshot is in device pixels), so
 // the monitor's rectangle is scaled by the picture's size over the union's.
-#include "image/monitortable.h"
+#include "image/monitor_table.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "print_image.h"
 
-#include "image/ui/rasterqimage.h"
+#include "image/ui/raster_qimage.h"
 
 #include <QPainter>
 #include <QPrinter>

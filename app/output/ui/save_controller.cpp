@@ -1,8 +1,8 @@
 #include "save_controller.h"
 
 #include "output/save_folder_store.h"
-#include "output/ui/formprogress.h"
-#include "output/ui/savedialog.h"
+#include "output/ui/form_progress.h"
+#include "output/ui/save_dialog.h"
 
 namespace r57::output {
 

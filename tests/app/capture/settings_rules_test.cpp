@@ -1,7 +1,7 @@
 // The settings dialog's rules and the LAN board search, without a window.
-#include "capture/boardsearch.h"
-#include "capture/settingsrules.h"
-#include "image/monitortable.h"
+#include "capture/board_search.h"
+#include "capture/settings_rules.h"
+#include "image/monitor_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The projector monitor table and the ring marks, without a window.
-#include "image/markergeometry.h"
-#include "image/markerring.h"
-#include "image/monitortable.h"
+#include "image/marker_geometry.h"
+#include "image/marker_ring.h"
+#include "image/monitor_table.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // namespace of its own). Not registered with CTest by itself.
 #include "qt_app.h"
 
-#include "config/ui/formsettings.h"
-#include "image/ui/frmimg.h"
-#include "shell/formmain.h"
+#include "config/ui/form_settings.h"
+#include "image/ui/frm_img.h"
+#include "shell/form_main.h"
 #include "shell/window_set.h"
 
 #include <gtest/gtest.h>

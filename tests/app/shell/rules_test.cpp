@@ -1,5 +1,5 @@
 // The window-free rules of the main window.
-#include "shell/mainwindowmodel.h"
+#include "shell/main_window_model.h"
 
 #include <gtest/gtest.h>
 

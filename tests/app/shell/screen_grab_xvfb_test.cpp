@@ -3,10 +3,10 @@
 // main window and the marks kept out of the picture and shown again after.
 #include "qt_app.h"
 
-#include "image/ui/enumeratemonitors.h"
-#include "image/ui/frmmakermanager.h"
+#include "image/ui/enumerate_monitors.h"
+#include "image/ui/frm_maker_manager.h"
 #include "image/ui/grab_monitor.h"
-#include "shell/formmain.h"
+#include "shell/form_main.h"
 #include "shell/projector_capture_hooks.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // projector to its right (offscreen platform configured by two_screens.json).
 #include "qt_app.h"
 
-#include "config/ui/formsettings.h"
-#include "image/ui/frmimg.h"
-#include "image/ui/frmmakermanager.h"
-#include "shell/formmain.h"
+#include "config/ui/form_settings.h"
+#include "image/ui/frm_img.h"
+#include "image/ui/frm_maker_manager.h"
+#include "shell/form_main.h"
 #include "shell/window_set.h"
 
 #include <gtest/gtest.h>

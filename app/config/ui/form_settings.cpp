@@ -1,0 +1,330 @@
+#include "form_settings.h"
+
+#include "capture/settings_rules.h"
+#include "config/list_button_layout.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <ctime>
+
+namespace r57::config {
+
+namespace {
+
+QString text(const std::string &s) {
+    return QString::fromStdString(s);
+}
+
+constexpr int GroupTitleDrop = 5;
+
+// A drop-down list as wide as the design, or wider when its longest entry
+// would be cut, up to the group box's inner edge.
+void fitComboBox(QComboBox *box) {
+    const int limit = 353 - 72 - 8;
+    const int wanted = std::max(209, box->sizeHint().width());
+    box->setGeometry(72, 40, std::min(wanted, limit), std::max(20, box->sizeHint().height()));
+}
+
+} // namespace
+
+TFormSettings::TFormSettings(SettingsHost &host, const IniSettings &settings, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowStaysOnTopHint),
+      m_host(host), m_settings(settings), m_searchCalls(capture::boardLinkSearchCalls()) {
+    PageControl1 = new QTabWidget(this);
+    TabCapSetting = new QWidget;
+    TabNetworkSetting = new QWidget;
+    PageControl1->addTab(TabCapSetting, QString());
+    PageControl1->addTab(TabNetworkSetting, QString());
+
+    GrBxConnectionSelect = new QGroupBox(TabCapSetting);
+    RadioButtonAuto = new QRadioButton(GrBxConnectionSelect);
+    RadioButtonUSBConnect = new QRadioButton(GrBxConnectionSelect);
+    RadioButtonNetworkConnect = new QRadioButton(GrBxConnectionSelect);
+    // The group box title sits higher in the design than Qt draws it; the
+    // buttons move down with the frame.
+    RadioButtonAuto->move(72, 16 + GroupTitleDrop);
+    RadioButtonUSBConnect->move(72, 40 + GroupTitleDrop);
+    RadioButtonNetworkConnect->move(72, 64 + GroupTitleDrop);
+    GrBxMonitorSelect = new QGroupBox(TabCapSetting);
+    ComboBoxMonitor = new QComboBox(GrBxMonitorSelect);
+    GrBxPosColorSelect = new QGroupBox(TabCapSetting);
+    ComboBoxMark = new QComboBox(GrBxPosColorSelect);
+
+    LabelBoardList = new QLabel(TabNetworkSetting);
+    LabelBoardList->move(64, 16);
+    ListBoxBoardList = new QListWidget(TabNetworkSetting);
+    ListBoxBoardList->setGeometry(64, 40, 353, 217);
+    ButtonUpdateList = new QPushButton(TabNetworkSetting);
+    ButtonUpdateList->setAutoDefault(false);
+    LabelBoardConnect = new QLabel(TabNetworkSetting);
+    LabelBoardConnect->move(64, 300);
+    TEditBoardConnect = new QLineEdit(TabNetworkSetting);
+    TEditBoardConnect->setGeometry(64, 320, 121, 20);
+    TEditBoardConnect->setMaxLength(16);
+    TEditBoardConnect->setAttribute(Qt::WA_InputMethodEnabled, false);
+    LabelPortConnect = new QLabel(TabNetworkSetting);
+    LabelPortConnect->move(208, 300);
+    TEditPortConnect = new QLineEdit(TabNetworkSetting);
+    TEditPortConnect->setGeometry(208, 320, 121, 20);
+    TEditPortConnect->setMaxLength(5);
+    TEditPortConnect->setAttribute(Qt::WA_InputMethodEnabled, false);
+
+    Panel1 = new QFrame(this);
+    BitBtnSetOK = new QPushButton(Panel1);
+    BitBtnSetOK->setDefault(true);
+    BitBtnSetCancel = new QPushButton(Panel1);
+    BitBtnSetCancel->setAutoDefault(false);
+
+    attachUpdateListClick(true);
+    connect(ListBoxBoardList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *) { ListBoxBoardListClick(); });
+    connect(BitBtnSetOK, &QPushButton::clicked, this, [this] { BitBtnSetOKClick(); });
+    connect(BitBtnSetCancel, &QPushButton::clicked, this, [this] { BitBtnSetCancelClick(); });
+
+    FormCreate();
+}
+
+TFormSettings::~TFormSettings() {
+    if (m_searchThread.joinable()) {
+        m_searchThread.join();
+    }
+}
+
+void TFormSettings::FormCreate() {
+    QFont font(text(m_settings.Mode_Font));
+    font.setPointSize(m_settings.Mode_Font_Size > 0 ? m_settings.Mode_Font_Size : 9);
+    setFont(font);
+    // 537 x 455 is the outer size with the frame; the client area holds the
+    // page control and the button strip below it.
+    setFixedSize(529, 421);
+    setWindowTitle(text(m_settings.FormSettingsCaption));
+    PageControl1->setGeometry(0, 0, 529, 380);
+    PageControl1->setCurrentIndex(0);
+    BitBtnSetOK->setText(text(m_settings.ButtonOK));
+    BitBtnSetOK->setGeometry(328, 8, 75, 25);
+    BitBtnSetCancel->setText(text(m_settings.ButtonCancel));
+    BitBtnSetCancel->setGeometry(420, 8, 75, 25);
+    Panel1->setGeometry(0, 380, 529, 41);
+    const ButtonGeometry place = boardListButtonGeometry(m_settings.Language);
+    ButtonUpdateList->setGeometry(place.left, place.top, place.width, place.height);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    m_host.postStartupComplete();
+}
+
+void TFormSettings::SetUpSettings() {
+    capture::WorkingValues &values = m_host.workingValues();
+    m_host.placeMainButtons();
+
+    PageControl1->setCurrentIndex(0);
+    PageControl1->setTabText(0, text(m_settings.TabCapSettingCaption));
+    PageControl1->setTabText(1, text(m_settings.TabNetSettingCaption));
+    GrBxConnectionSelect->setTitle(text(m_settings.GroupConnectionMethodSelect));
+    GrBxMonitorSelect->setTitle(text(m_settings.GroupMonitorSelecct));
+    GrBxPosColorSelect->setTitle(text(m_settings.GroupPosColorSelect));
+    RadioButtonAuto->setText(text(m_settings.RadioConnectAuto));
+    RadioButtonUSBConnect->setText(text(m_settings.RadioConnectUSB));
+    RadioButtonNetworkConnect->setText(text(m_settings.RadioConnectNetwork));
+    for (QRadioButton *radio :
+         {RadioButtonAuto, RadioButtonUSBConnect, RadioButtonNetworkConnect}) {
+        radio->adjustSize();
+    }
+    GrBxConnectionSelect->setGeometry(64, 24, 353, 97);
+    GrBxMonitorSelect->setGeometry(64, 140, 353, 97);
+    ComboBoxMonitor->setGeometry(72, 40, 209, 20);
+    GrBxPosColorSelect->setGeometry(64, 252, 353, 97);
+    ComboBoxMark->setGeometry(72, 40, 209, 20);
+
+    ComboBoxMark->clear();
+    for (const std::string *colour :
+         {&m_settings.ComboColor1, &m_settings.ComboColor2, &m_settings.ComboColor3,
+          &m_settings.ComboColor4, &m_settings.ComboColor5}) {
+        ComboBoxMark->addItem(text(*colour));
+    }
+    ComboBoxMark->setCurrentIndex(values.MarkColourIndex);
+    fitComboBox(ComboBoxMark);
+
+    ButtonUpdateList->setText(text(m_settings.ButtonReloadBoardList));
+    LabelBoardConnect->setText(text(m_settings.LabelBoardConnect));
+    LabelPortConnect->setText(text(m_settings.LabelPortConnect));
+    LabelBoardList->setText(text(m_settings.LabelBoardList));
+    for (QLabel *label : {LabelBoardConnect, LabelPortConnect, LabelBoardList}) {
+        label->adjustSize();
+    }
+
+    if (!m_settings.BoardIP.empty()) {
+        TEditBoardConnect->setText(text(m_settings.BoardIP));
+        values.BoardAddress = m_settings.BoardIP;
+    }
+    TEditPortConnect->setText(QString::number(m_settings.EditPortNum));
+    values.BoardPort = m_settings.EditPortNum;
+    values.ConnectMode = m_settings.ConnectMethod;
+    checkConnectRadio(values.ConnectMode);
+
+    m_host.rebuildMonitorTable();
+    FillMonitorList();
+}
+
+void TFormSettings::FillMonitorList() {
+    ComboBoxMonitor->clear();
+    const std::array<std::string, 5> names{m_settings.ComboDisplay1, m_settings.ComboDisplay2,
+                                           m_settings.ComboDisplay3, m_settings.ComboDisplay4,
+                                           m_settings.ComboDisplay5};
+    for (const std::string &entry : capture::monitorListEntries(m_host.monitorTable(), names)) {
+        ComboBoxMonitor->addItem(text(entry));
+    }
+    ComboBoxMonitor->setCurrentIndex(m_host.workingValues().MonitorIndex);
+    fitComboBox(ComboBoxMonitor);
+}
+
+void TFormSettings::checkConnectRadio(int connectMode) {
+    switch (connectMode) {
+    case 1:
+        RadioButtonUSBConnect->setChecked(true);
+        break;
+    case 2:
+        RadioButtonNetworkConnect->setChecked(true);
+        break;
+    default:
+        RadioButtonAuto->setChecked(true);
+        break;
+    }
+}
+
+void TFormSettings::FormShow() {
+    const capture::WorkingValues &values = m_host.workingValues();
+    ComboBoxMonitor->setCurrentIndex(values.MonitorIndex);
+    ComboBoxMark->setCurrentIndex(values.MarkColourIndex);
+    fitComboBox(ComboBoxMark);
+    PageControl1->setCurrentIndex(0);
+    if (!values.BoardAddress.empty()) {
+        TEditBoardConnect->setText(text(values.BoardAddress));
+    }
+    TEditPortConnect->setText(QString::number(values.BoardPort));
+    checkConnectRadio(values.ConnectMode);
+    m_host.raiseMainAndMarks();
+    raise();
+}
+
+void TFormSettings::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TFormSettings::attachUpdateListClick(bool attach) {
+    disconnect(m_updateListConnection);
+    if (attach) {
+        m_updateListConnection = connect(ButtonUpdateList, &QPushButton::clicked, this,
+                                         [this] { ButtonUpdateListClick(); });
+    }
+}
+
+void TFormSettings::ButtonUpdateListClick() {
+    capture::WorkingValues &values = m_host.workingValues();
+    const std::time_t now = std::time(nullptr);
+    if (m_searchRunning || !capture::boardSearchAllowed(now, values.LastBoardCommandTime)) {
+        return;
+    }
+    values.LastBoardCommandTime = now;
+    attachUpdateListClick(false);
+    ListBoxBoardList->clear();
+    m_searchRunning = true;
+    if (m_searchThread.joinable()) {
+        m_searchThread.join();
+    }
+    const capture::BoardSearchCalls calls = m_searchCalls;
+    const int port = values.BoardPort;
+    const std::string notFound = m_settings.MsgBoardNotFound;
+    m_searchThread = std::thread([this, calls, port, notFound] {
+        std::vector<std::string> entries = capture::searchBoards(calls, port, notFound);
+        QMetaObject::invokeMethod(
+            this, [this, entries = std::move(entries)] { boardSearchFinished(entries); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFormSettings::boardSearchFinished(const std::vector<std::string> &entries) {
+    if (m_searchThread.joinable()) {
+        m_searchThread.join();
+    }
+    ListBoxBoardList->clear();
+    for (const std::string &entry : entries) {
+        ListBoxBoardList->addItem(text(entry));
+    }
+    m_searchRunning = false;
+    attachUpdateListClick(true);
+}
+
+void TFormSettings::ListBoxBoardListClick() {
+    const QListWidgetItem *item = ListBoxBoardList->currentItem();
+    if (item == nullptr) {
+        return;
+    }
+    TEditBoardConnect->clear();
+    TEditBoardConnect->setText(
+        QString::fromStdString(capture::addressFromBoardListEntry(item->text().toStdString())));
+}
+
+void TFormSettings::BitBtnSetOKClick() {
+    const std::string address = TEditBoardConnect->text().toStdString();
+    const std::string port = TEditPortConnect->text().toStdString();
+    const capture::SettingsProblem problem = capture::checkConnectionFields(address, port);
+    if (problem != capture::SettingsProblem::None) {
+        m_host.stopKeepVisibleTimer();
+        m_host.showMessage(problem == capture::SettingsProblem::Address
+                               ? m_settings.MsgIPNotFine
+                               : m_settings.MsgPortNotFine);
+        m_host.startKeepVisibleTimer();
+        return;
+    }
+    capture::WorkingValues &values = m_host.workingValues();
+    values.MonitorIndex = ComboBoxMonitor->currentIndex();
+    values.MarkColourIndex = ComboBoxMark->currentIndex();
+    m_host.setMarkButtonGlyph(values.MarkColourIndex);
+    values.MarkPhase = true;
+    m_host.ToggleMarks();
+    values.BoardAddress = address;
+    values.BoardPort = capture::portFromField(port);
+    if (RadioButtonUSBConnect->isChecked()) {
+        values.ConnectMode = 1;
+    } else if (RadioButtonNetworkConnect->isChecked()) {
+        values.ConnectMode = 2;
+    } else {
+        values.ConnectMode = 0;
+    }
+    close();
+}
+
+void TFormSettings::BitBtnSetCancelClick() {
+    close();
+}
+
+void TFormSettings::reject() {
+    close();
+}
+
+void TFormSettings::closeEvent(QCloseEvent *event) {
+    // FormCloseQuery: every close only hides the dialog (it stays on top only
+    // while it is shown) and ends a modal run.
+    event->accept();
+    done(QDialog::Rejected);
+}
+
+} // namespace r57::config

@@ -1,0 +1,526 @@
+#include "form_main.h"
+
+#include "config/ini_file_io.h"
+#include "config/ui/form_settings.h"
+#include "image/ui/enumerate_monitors.h"
+#include "image/ui/frm_img.h"
+#include "image/ui/frm_maker_manager.h"
+#include "output/save_folder_store.h"
+#include "platform/system/folders.h"
+#include "platform/system/help_file.h"
+#include "platform/system/version.h"
+#include "shell/artwork.h"
+#include "shell/main_window_model.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSessionManager>
+#include <QThread>
+#include <QToolButton>
+#include <QUrl>
+#include <QWindow>
+
+#include <chrono>
+#include <ctime>
+
+namespace r57::shell {
+
+namespace {
+
+QString text(const std::string &s) {
+    return QString::fromStdString(s);
+}
+
+// The window's font may be wider than the one the layout was made for; a
+// label that would run into its neighbour is set smaller.
+void fitLabel(QLabel *label, int maxWidth) {
+    QFont font = label->font();
+    while (QFontMetrics(font).horizontalAdvance(label->text()) > maxWidth &&
+           font.pointSizeF() > 6.0) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    label->setFont(font);
+    label->adjustSize();
+}
+
+QToolButton *makeButton(QWidget *parent, int size, int iconSize) {
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(size, size);
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 4px; background: transparent; }"
+                       "QToolButton:hover { background: rgba(255, 255, 255, 45); }"
+                       "QToolButton:pressed { background: rgba(0, 0, 0, 70); }"));
+    return button;
+}
+
+} // namespace
+
+TFormMain::TFormMain(config::IniSettings &settings, std::filesystem::path iniFile)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_settings(settings), m_iniFile(std::move(iniFile)) {
+    m_values.ShutdownPending = false;
+    setWindowTitle(QStringLiteral("DARO R-57 Software"));
+
+    LabelVerTitle = new QLabel(this);
+    LabelVerTitle->setText(text(platform::versionCaption()));
+
+    config::LoadIniSettings(m_settings, m_iniFile);
+
+    setFixedSize(MainWindowWidth, MainWindowHeight);
+    SpBtColorScan = makeButton(this, 40, 32);
+    SpBtMark = makeButton(this, 40, 32);
+    SpBtFeed = makeButton(this, 40, 32);
+    SpBtSetting = makeButton(this, 40, 32);
+    SpBtHelp = makeButton(this, 16, 16);
+    SpBtMinimum = makeButton(this, 16, 16);
+    SpBtClose = makeButton(this, 16, 16);
+    SpBtColorScan->move(4, 23);
+    SpBtMark->move(58, 23);
+    SpBtFeed->move(112, 23);
+    SpBtSetting->move(166, 23);
+    SpBtHelp->move(157, 3);
+    SpBtMinimum->move(175, 3);
+    SpBtClose->move(193, 3);
+    SpBtSetting->setIcon(settingsGlyph());
+    SpBtHelp->setIcon(helpGlyph());
+    SpBtMinimum->setIcon(minimiseGlyph());
+    SpBtClose->setIcon(closeGlyph());
+
+    LabelTitle = new QLabel(QStringLiteral("DARO R-57 Software"), this);
+    LabelDevice = new QLabel(this);
+    LabelTitle->move(5, 5);
+    LabelVerTitle->move(129, 5);
+    LabelDevice->move(5, 67);
+    // Styled one by one: a style sheet on the window would pass on to the
+    // message boxes it owns.
+    for (QLabel *label : {LabelTitle, LabelVerTitle, LabelDevice}) {
+        label->installEventFilter(this);
+        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    }
+
+    SpBtColorScan->setVisible(true);
+    SpBtFeed->setVisible(true);
+    SpBtSetting->setVisible(true);
+    SpBtMark->setVisible(false);
+    m_values.MarkPhase = true;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        m_screenWidth = screen->geometry().width();
+        m_screenHeight = screen->geometry().height();
+    }
+
+    m_timer4.setInterval(1000);
+    connect(&m_timer4, &QTimer::timeout, this, [this] { KeepVisibleCheck(); });
+    connect(SpBtHelp, &QToolButton::clicked, this, [this] { SpBtHelpClick(); });
+    connect(SpBtMinimum, &QToolButton::clicked, this, [this] { SpBtMinimumClick(); });
+    EnableMainButtons(true);
+#ifndef QT_NO_SESSIONMANAGER
+    // The end of the user's session: close without the unsaved-image question.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager &) { m_values.ShutdownPending = true; });
+#endif
+
+    FormCreate();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::FormCreate() {
+    QFont font(text(m_settings.Mode_Font));
+    if (m_settings.Mode_Font_Size > 0) {
+        font.setPointSize(m_settings.Mode_Font_Size);
+    }
+    setFont(font);
+    QFont titleFont = font;
+    titleFont.setBold(true);
+    LabelTitle->setFont(titleFont);
+    QFont deviceFont = LabelDevice->font();
+    deviceFont.setFamily(font.family());
+    LabelDevice->setFont(deviceFont);
+    m_deviceFont = deviceFont;
+    fitLabel(LabelTitle, 129 - 5 - 3);
+    fitLabel(LabelVerTitle, 157 - 129 - 2);
+    fitLabel(LabelDevice, MainWindowWidth - 5 - 3);
+
+    SpBtFeed->setToolTip(text(m_settings.SpBtFeedHint));
+    SpBtSetting->setToolTip(text(m_settings.SpBtSetting));
+    SpBtHelp->setToolTip(text(m_settings.SpBtHelpHint));
+    SpBtMinimum->setToolTip(text(m_settings.SpBtMinimumHint));
+    SpBtClose->setToolTip(text(m_settings.SpBtCloseHint));
+    SpBtMark->setToolTip(text(m_settings.HintMark));
+
+    // The save dialog's last folder, when one was remembered and still exists.
+    m_values.SaveFolder =
+        output::LoadSaveFolder(saveStateFile()).value_or(platform::documentsFolder());
+    m_values.SaveFileType = output::FileTypeCode::Jpeg;
+
+    m_values.MarkClicksEnabled = true;
+    const WindowPosition position = mainWindowPosition(m_screenWidth, m_screenHeight);
+    move(position.left, position.top);
+    const QImage background = drawBackground(1.0);
+    const QRgb corner = background.pixel(0, 0);
+    m_values.CornerColour = image::Rgb{static_cast<std::uint8_t>(qRed(corner)),
+                                       static_cast<std::uint8_t>(qGreen(corner)),
+                                       static_cast<std::uint8_t>(qBlue(corner))};
+    m_values.LastBoardCommandTime = std::time(nullptr);
+}
+
+void TFormMain::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormMain::FormShow() {
+    SpBtColorScan->setToolTip(text(m_settings.SpBtColorScanHint));
+    SpBtColorScan->setIcon(scanGlyph(1));
+    SpBtFeed->setIcon(feedGlyph(0));
+    rebuildMonitorTable();
+    setMarkButtonGlyph(m_values.MarkColourIndex);
+    if (!m_values.MarksShown) {
+        ToggleMarks();
+    }
+    raise();
+    if (m_startupPending) {
+        m_startupPending = false;
+        postStartupComplete();
+    }
+}
+
+bool TFormMain::event(QEvent *event) {
+    if (event->type() == static_cast<QEvent::Type>(StartupCompleteEvent)) {
+        if (!m_shown) {
+            m_startupPending = true; // handled once the window was first shown
+        } else if (!m_startupDone) {
+            m_startupDone = true;
+            StartupComplete();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TFormMain::StartupComplete() {
+    m_values.ModelText = "  ";
+    ShowDeviceLabel(m_settings.LabelR45 + " " + m_values.ModelText);
+    if (m_peers.settings != nullptr) {
+        m_peers.settings->SetUpSettings();
+    }
+    QCoreApplication::processEvents();
+    show();
+    EnableMainButtons(true);
+    m_timer4.start();
+}
+
+void TFormMain::postStartupComplete() {
+    QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(StartupCompleteEvent)));
+}
+
+void TFormMain::ShowDeviceLabel(const std::string &caption) {
+    // Fitted from the full size again: a shorter model may fit at it.
+    LabelDevice->setFont(m_deviceFont);
+    LabelDevice->setText(text(caption));
+    fitLabel(LabelDevice, MainWindowWidth - 5 - 3);
+}
+
+void TFormMain::EnableMainButtons(bool enable) {
+    for (QMetaObject::Connection &c : m_buttonConnections) {
+        disconnect(c);
+    }
+    m_buttonsEnabled = enable;
+    if (!enable) {
+        return;
+    }
+    m_buttonConnections[0] =
+        connect(SpBtColorScan, &QToolButton::clicked, this, [this] { SpBtColorScanClick(); });
+    m_buttonConnections[1] =
+        connect(SpBtFeed, &QToolButton::clicked, this, [this] { SpBtFeedClick(); });
+    m_buttonConnections[2] =
+        connect(SpBtSetting, &QToolButton::clicked, this, [this] { SpBtSettingClick(); });
+    m_buttonConnections[3] =
+        connect(SpBtClose, &QToolButton::clicked, this, [this] { SpBtCloseClick(); });
+    m_buttonConnections[4] =
+        connect(SpBtMark, &QToolButton::clicked, this, [this] { SpBtMarkClick(); });
+}
+
+void TFormMain::WaitWithMessages(int milliseconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        if (elapsed >= milliseconds) {
+            return;
+        }
+        QThread::msleep(1);
+    }
+}
+
+void TFormMain::ToggleMarks() {
+    const std::optional<MarkerRequest> request = toggleMarksState(m_values);
+    if (!request) {
+        return;
+    }
+    if (m_peers.markers != nullptr) {
+        m_peers.markers->ShowMarkers(request->show, request->colour);
+    }
+    raise();
+}
+
+void TFormMain::KeepVisibleCheck() {
+    if (isMinimized()) {
+        return;
+    }
+    const bool dialogShown = (m_peers.image != nullptr && m_peers.image->isVisible()) ||
+                             (m_peers.msg != nullptr && m_peers.msg->isVisible()) ||
+                             (m_peers.settings != nullptr && m_peers.settings->isVisible());
+    const bool fullShown = m_peers.full != nullptr && m_peers.full->isVisible();
+    if (QApplication::activeWindow() != this && (!dialogShown || fullShown)) {
+        if (m_peers.markers != nullptr) {
+            m_peers.markers->raiseMarkers();
+        }
+        raise();
+    }
+    const image::MonitorTable &table = monitorTable();
+    const int index = image::monitorContaining(table, x(), y());
+    if (index < 0) {
+        return;
+    }
+    QScreen *screen = QGuiApplication::screenAt(QPoint(x(), y()));
+    if (screen == nullptr) {
+        return;
+    }
+    // Only the pixel under the window's corner is compared, so only it is grabbed.
+    const image::MonitorEntry &entry = table.entries[static_cast<std::size_t>(index)];
+    const QImage pixel = screen->grabWindow(0, x() - entry.left, y() - entry.top, 1, 1).toImage();
+    if (pixel.isNull()) {
+        return;
+    }
+    const QRgb seen = pixel.pixel(0, 0);
+    const image::Rgb colour{static_cast<std::uint8_t>(qRed(seen)),
+                            static_cast<std::uint8_t>(qGreen(seen)),
+                            static_cast<std::uint8_t>(qBlue(seen))};
+    if (!(colour == m_values.CornerColour)) {
+        update();
+    }
+}
+
+void TFormMain::SpBtColorScanClick() {
+    if (m_captureHandler) {
+        m_captureHandler();
+    }
+}
+
+void TFormMain::SpBtFeedClick() {
+    if (m_feedHandler) {
+        m_feedHandler();
+    }
+}
+
+void TFormMain::SpBtSettingClick() {
+    if (m_peers.settings != nullptr) {
+        m_peers.settings->exec();
+    }
+}
+
+void TFormMain::SpBtHelpClick() {
+    const std::filesystem::path folder = platform::programFolder();
+    if (!folder.empty()) {
+        QDir::setCurrent(QString::fromStdString(folder.string()));
+    }
+    const auto help = platform::helpFileFor(folder);
+    if (!help) {
+        // Without a word the button would look broken.
+        const std::filesystem::path installed =
+            (folder / platform::installedDataFolder() / "help" / "index.html").lexically_normal();
+        showMessage("The user guide was not found. It is installed with the program as " +
+                    installed.string() + "; reinstall the program to get it back.");
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help->string())))) {
+        showMessage("The user guide could not be opened: the desktop has no program set for web "
+                    "pages (xdg-open). Open " +
+                    help->string() + " in a web browser.");
+    }
+}
+
+void TFormMain::SpBtMinimumClick() {
+    showMinimized();
+}
+
+void TFormMain::SpBtCloseClick() {
+    const config::IniWriteResult written = config::SaveConnectionSettings(
+        m_iniFile, m_values.ConnectMode, m_values.BoardAddress, m_values.BoardPort);
+    if (!written.ok) {
+        // The close is abandoned; the program keeps running.
+        showMessage(written.message);
+        return;
+    }
+    close();
+}
+
+bool TFormMain::FormCloseQuery() {
+    if (!m_values.ShutdownPending && m_peers.image != nullptr && m_peers.image->isVisible() &&
+        m_peers.image->SavedFileName().empty()) {
+        if (!askYesNo(m_settings.MsgFileNotSaveApp)) {
+            return false;
+        }
+    }
+    m_timer4.stop();
+    return true;
+}
+
+void TFormMain::closeEvent(QCloseEvent *event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_closedHandler) {
+        m_closedHandler();
+    }
+}
+
+void TFormMain::startDrag(const QPointF &globalPos) {
+    ++m_dragStarts;
+    QWindow *window = windowHandle();
+    if (window != nullptr && window->startSystemMove()) {
+        return;
+    }
+    // No window manager to move us: follow the pointer ourselves.
+    m_dragActive = true;
+    m_dragOffset = globalPos - QPointF(pos());
+}
+
+void TFormMain::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton &&
+        backgroundPressStartsDrag(static_cast<int>(event->position().y()))) {
+        startDrag(event->globalPosition());
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TFormMain::mouseMoveEvent(QMouseEvent *event) {
+    if (m_dragActive) {
+        move((event->globalPosition() - m_dragOffset).toPoint());
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TFormMain::mouseReleaseEvent(QMouseEvent *event) {
+    m_dragActive = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+bool TFormMain::eventFilter(QObject *watched, QEvent *event) {
+    const bool label = watched == LabelTitle || watched == LabelVerTitle || watched == LabelDevice;
+    if (label) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+                startDrag(static_cast<QMouseEvent *>(event)->globalPosition());
+            }
+            return true;
+        case QEvent::MouseMove:
+            mouseMoveEvent(static_cast<QMouseEvent *>(event));
+            return true;
+        case QEvent::MouseButtonRelease:
+            m_dragActive = false;
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QImage TFormMain::backgroundFor(qreal devicePixelRatio) {
+    if (m_background.isNull() || m_background.devicePixelRatio() != devicePixelRatio) {
+        m_background = drawBackground(devicePixelRatio);
+    }
+    return m_background;
+}
+
+void TFormMain::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), backgroundFor(devicePixelRatioF()));
+}
+
+image::MonitorTable &TFormMain::monitorTable() {
+    return m_peers.image != nullptr ? m_peers.image->monitorTable() : m_ownMonitorTable;
+}
+
+void TFormMain::rebuildMonitorTable() {
+    if (m_peers.image != nullptr) {
+        m_peers.image->EnumerateMonitors();
+    } else {
+        image::EnumerateMonitors(m_ownMonitorTable);
+    }
+}
+
+void TFormMain::placeMainButtons() {
+    SpBtColorScan->move(4, 23);
+    SpBtMark->move(58, 23);
+    SpBtFeed->move(112, 23);
+    SpBtSetting->move(166, 23);
+    for (QToolButton *button : {SpBtColorScan, SpBtMark, SpBtFeed, SpBtSetting}) {
+        button->setVisible(true);
+    }
+}
+
+void TFormMain::setMarkButtonGlyph(int colourIndex) {
+    SpBtMark->setIcon(markGlyph(colourIndex));
+}
+
+void TFormMain::raiseMainAndMarks() {
+    raise();
+    if (m_peers.markers != nullptr) {
+        m_peers.markers->raiseMarkers();
+    }
+}
+
+QWidget *TFormMain::messageOwner() {
+    // Over the dialog that asked, when one is open; the main window is too
+    // close to the screen's edge to centre a box on.
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal != nullptr ? modal : this;
+}
+
+void TFormMain::showMessage(const std::string &message) {
+    if (m_messageSink) {
+        m_messageSink(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, text(m_settings.MsgConfirmation), text(message),
+                    QMessageBox::Ok, messageOwner());
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+bool TFormMain::askYesNo(const std::string &question) {
+    if (m_askYesNo) {
+        return m_askYesNo(question);
+    }
+    QMessageBox box(QMessageBox::Question, text(m_settings.MsgConfirmation), text(question),
+                    QMessageBox::Yes | QMessageBox::No, messageOwner());
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace r57::shell

@@ -1,0 +1,158 @@
+#pragma once
+// The small borderless main window: capture, feed, settings and mark buttons,
+// help, minimise and close, the version and the connected board model. It
+// owns the working values that the settings dialog, the marks and the board
+// workflows share. GUI thread only.
+#include "capture/working_values.h"
+#include "config/ini_settings.h"
+#include "config/ui/settings_host.h"
+#include "output/save_folder_store.h"
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QToolButton;
+
+namespace r57::config {
+class TFormSettings;
+}
+namespace r57::image {
+class TfrmImg;
+class TfrmMakerManager;
+} // namespace r57::image
+
+namespace r57::shell {
+
+// Posted by the settings dialog as the last step of its creation.
+inline constexpr int StartupCompleteEvent = 1224;
+
+// The long-lived windows the main window works with; all outlive it.
+struct MainWindowPeers {
+    config::TFormSettings *settings = nullptr;
+    QWidget *full = nullptr;
+    image::TfrmMakerManager *markers = nullptr;
+    QWidget *msg = nullptr;
+    image::TfrmImg *image = nullptr;
+};
+
+class TFormMain : public QWidget, public config::SettingsHost {
+public:
+    // Loads every setting and text from iniFile into `settings`, which must
+    // outlive the window, and lays the window out.
+    TFormMain(config::IniSettings &settings, std::filesystem::path iniFile);
+    ~TFormMain() override;
+
+    void setPeers(const MainWindowPeers &peers) { m_peers = peers; }
+    // The board workflows attach here; until then the buttons do nothing else.
+    void setCaptureHandler(std::function<void()> handler) { m_captureHandler = std::move(handler); }
+    void setFeedHandler(std::function<void()> handler) { m_feedHandler = std::move(handler); }
+    // Run once the window has been closed (the program then ends).
+    void setClosedHandler(std::function<void()> handler) { m_closedHandler = std::move(handler); }
+    // Tests answer the questions and messages instead of a message box.
+    void setAskYesNo(std::function<bool(const std::string &)> ask) { m_askYesNo = std::move(ask); }
+    void setMessageSink(std::function<void(const std::string &)> sink) {
+        m_messageSink = std::move(sink);
+    }
+
+    capture::WorkingValues &values() { return m_values; }
+    const config::IniSettings &settings() const { return m_settings; }
+    // The small state file beside the settings file (the save dialog's folder).
+    std::filesystem::path saveStateFile() const {
+        return m_iniFile.parent_path() / output::kStateFileName;
+    }
+    QTimer &Timer4() { return m_timer4; }
+    // How many window drags a press has started (for tests).
+    int dragStarts() const { return m_dragStarts; }
+
+    void EnableMainButtons(bool enable);
+    bool MainButtonsEnabled() const { return m_buttonsEnabled; }
+    // LabelDevice: the product word, a space and the model text.
+    void ShowDeviceLabel(const std::string &text);
+    // A Yes/No question titled MsgConfirmation; true for Yes.
+    bool askYesNo(const std::string &question);
+    void WaitWithMessages(int milliseconds);
+    void KeepVisibleCheck();
+
+    void SpBtColorScanClick();
+    void SpBtFeedClick();
+    void SpBtSettingClick();
+    void SpBtMarkClick() { ToggleMarks(); }
+    void SpBtHelpClick();
+    void SpBtMinimumClick();
+    void SpBtCloseClick();
+
+    // SettingsHost
+    capture::WorkingValues &workingValues() override { return m_values; }
+    image::MonitorTable &monitorTable() override;
+    void rebuildMonitorTable() override;
+    void placeMainButtons() override;
+    void setMarkButtonGlyph(int colourIndex) override;
+    void ToggleMarks() override;
+    void stopKeepVisibleTimer() override { m_timer4.stop(); }
+    void startKeepVisibleTimer() override { m_timer4.start(); }
+    void raiseMainAndMarks() override;
+    void postStartupComplete() override;
+    void showMessage(const std::string &text) override;
+
+    QLabel *LabelTitle = nullptr;
+    QLabel *LabelVerTitle = nullptr;
+    QLabel *LabelDevice = nullptr;
+    QToolButton *SpBtColorScan = nullptr;
+    QToolButton *SpBtFeed = nullptr;
+    QToolButton *SpBtSetting = nullptr;
+    QToolButton *SpBtMark = nullptr;
+    QToolButton *SpBtHelp = nullptr;
+    QToolButton *SpBtMinimum = nullptr;
+    QToolButton *SpBtClose = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void StartupComplete();
+    bool FormCloseQuery();
+    void startDrag(const QPointF &globalPos);
+    QWidget *messageOwner();
+    QImage backgroundFor(qreal devicePixelRatio);
+
+    config::IniSettings &m_settings;
+    std::filesystem::path m_iniFile;
+    capture::WorkingValues m_values;
+    MainWindowPeers m_peers;
+    image::MonitorTable m_ownMonitorTable; // used until the image window exists
+    QTimer m_timer4;
+    QImage m_background;
+    QFont m_deviceFont;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    bool m_shown = false;
+    bool m_startupPending = false;
+    bool m_startupDone = false;
+    bool m_dragActive = false;
+    bool m_buttonsEnabled = false;
+    int m_dragStarts = 0;
+    QPointF m_dragOffset;
+    std::function<void()> m_captureHandler;
+    std::function<void()> m_feedHandler;
+    std::function<void()> m_closedHandler;
+    std::function<bool(const std::string &)> m_askYesNo;
+    std::function<void(const std::string &)> m_messageSink;
+    QMetaObject::Connection m_buttonConnections[5];
+};
+
+} // namespace r57::shell
