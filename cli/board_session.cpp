@@ -1,7 +1,7 @@
 #include "board_session.h"
 
 #include "platform/system/environment.h"
-#include "terminal.h"
+#include "platform/system/terminal.h"
 
 #include <CLI/CLI.hpp>
 #include <boardlink.h>
@@ -69,12 +69,12 @@ std::optional<ExitCode> BoardSession::unlock(const BoardStatusValues &first) {
     if (!m_options.password.empty()) {
         return m_output.fail(ExitCode::Failure, m_texts.MsgPasswordNotFine);
     }
-    if (!stdinIsTerminal()) {
+    if (!platform::stdinIsTerminal()) {
         return m_output.fail(ExitCode::Failure, m_texts.MsgPasswordNotFine,
                              "the board is locked; give its password with --password");
     }
     for (;;) {
-        const auto line = readLine(m_texts.LabelPasswordinput + ": ");
+        const auto line = platform::readLine(m_texts.LabelPasswordinput + ": ");
         if (!line || line->empty()) {
             return m_output.fail(ExitCode::Cancelled, m_texts.btCancelCaption);
         }

@@ -1,6 +1,6 @@
 #include "terminal_ui.h"
 
-#include "terminal.h"
+#include "platform/system/terminal.h"
 
 #include <cstdio>
 
@@ -16,21 +16,21 @@ void TerminalUi::showMessage(const std::string &text) {
 }
 
 bool TerminalUi::askYesNo(const std::string &text) {
-    if (!stdinIsTerminal()) {
+    if (!platform::stdinIsTerminal()) {
         return false;
     }
-    const auto answer = readLine(text + " [y/N] ");
+    const auto answer = platform::readLine(text + " [y/N] ");
     return answer && (*answer == "y" || *answer == "Y");
 }
 
 std::optional<std::string> TerminalUi::askPassword(const std::function<void()> &showPassword) {
-    if (!stdinIsTerminal()) {
+    if (!platform::stdinIsTerminal()) {
         std::fprintf(stderr, "%s\n(the board is locked; give its password with --password)\n",
                      m_texts.MsgPasswordNotFine.c_str());
         return std::nullopt;
     }
     for (;;) {
-        auto line = readLine(m_texts.LabelPasswordinput + ": ");
+        auto line = platform::readLine(m_texts.LabelPasswordinput + ": ");
         if (!line || line->empty() || m_interrupt.requested()) {
             return std::nullopt;
         }
@@ -43,7 +43,7 @@ std::optional<std::string> TerminalUi::askPassword(const std::function<void()> &
 }
 
 void TerminalUi::openProgress(ports::ProgressKind, const ports::ProgressView &view) {
-    m_bar = std::make_unique<ProgressBar>(stderrIsTerminal(), terminalColumns());
+    m_bar = std::make_unique<ProgressBar>(platform::stderrIsTerminal(), platform::terminalColumns());
     m_bar->show(view.percent, view.title);
 }
 

@@ -3,7 +3,7 @@
 // at a prompt, progress as a bar (or plain lines), Ctrl-C as Cancel.
 // Main thread only; construct it before the workflow runs.
 #include "config/ini_settings.h"
-#include "interrupt.h"
+#include "platform/system/interrupt.h"
 #include "ports/ui.h"
 #include "progress_bar.h"
 
@@ -31,7 +31,7 @@ public:
 
 private:
     const config::IniSettings &m_texts;
-    Interrupt m_interrupt;
+    platform::Interrupt m_interrupt;
     bool m_cancelTaken = false;
     int m_messages = 0;
     std::unique_ptr<ProgressBar> m_bar;

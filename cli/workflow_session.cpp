@@ -1,12 +1,12 @@
 #include "workflow_session.h"
 
 #include "platform/system/environment.h"
+#include "platform/system/folders.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
 #include <map>
-#include <stdlib.h>
 
 namespace r57::cli {
 
@@ -33,10 +33,7 @@ WorkflowSession::WorkflowSession(const config::IniSettings &t)
     : texts(t), ui(t), usbChannel({ui, clock, values.ModelText, platform::systemDriveRoots()}),
       usb(usbChannel) {
     // The received LAN image lands in a folder of this command's own.
-    std::string pattern = (fs::temp_directory_path() / "r57cli.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) {
-        m_dataFolder = pattern;
-    }
+    m_dataFolder = platform::makePrivateTempFolder("r57cli.");
 }
 
 WorkflowSession::~WorkflowSession() {

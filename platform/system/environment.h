@@ -8,6 +8,9 @@ namespace r57::platform {
 // True when the variable exists and is not empty.
 bool isEnvironmentSet(const char *name);
 
+// The variable's text; empty when it does not exist.
+std::string environmentText(const char *name);
+
 // Sets (or replaces) the variable for this process and the processes it
 // starts; false when the system refuses.
 bool setEnvironment(const char *name, const std::string &value);

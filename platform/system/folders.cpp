@@ -1,6 +1,7 @@
 #include "platform/system/folders.h"
 
 #include <cstdlib>
+#include <stdlib.h> // mkdtemp
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -120,6 +121,19 @@ std::filesystem::path documentsFolder() {
         return *home / "Documents";
     }
     return *home;
+}
+
+std::filesystem::path makePrivateTempFolder(const std::string &prefix) {
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (error) {
+        return {};
+    }
+    std::string pattern = (temp / (prefix + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    return pattern;
 }
 
 } // namespace r57::platform

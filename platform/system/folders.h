@@ -3,6 +3,7 @@
 // Any thread; each call reads the environment afresh.
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace r57::platform {
 
@@ -27,5 +28,9 @@ std::filesystem::path dataFolder(const std::optional<std::filesystem::path> &com
 // line of user-dirs.dirs, else ~/Documents when it exists, else the home
 // folder; empty when there is no home either.
 std::filesystem::path documentsFolder();
+
+// A new folder under the system's temporary folder that only this user may
+// enter, named `prefix` and six random characters; empty on failure.
+std::filesystem::path makePrivateTempFolder(const std::string &prefix);
 
 } // namespace r57::platform

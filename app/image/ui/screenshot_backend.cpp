@@ -1,8 +1,9 @@
 #include "screenshot_backend.h"
 
 #include "platform/system/display_session.h"
+#include "platform/system/environment.h"
 
-#include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace r57::image {
@@ -19,9 +20,8 @@ ScreenshotBackend screenshotBackendFor(const char *choice, bool waylandSession) 
 }
 
 ScreenshotBackend screenshotBackend() {
-    return screenshotBackendFor(
-        std::getenv("R57_SCREENSHOT_BACKEND"), // NOLINT(concurrency-mt-unsafe)
-        platform::isWaylandSession());
+    const std::string choice = platform::environmentText("R57_SCREENSHOT_BACKEND");
+    return screenshotBackendFor(choice.c_str(), platform::isWaylandSession());
 }
 
 } // namespace r57::image

@@ -34,6 +34,25 @@ TEST(DataFolder, CreatedUnderTheCommonFolderOrElseTheProgramFolder) {
     EXPECT_EQ(dataFolder(), programFolder());
 }
 
+// The received image waits there: a fresh folder each time, the user's alone,
+// under TMPDIR; none when that cannot hold it.
+TEST(PrivateTempFolder, FreshAndOwnersOnly) {
+    TempFolder temp;
+    ScopedEnv tmpdir("TMPDIR", temp.path().c_str());
+    const auto first = makePrivateTempFolder("r57cli.");
+    const auto second = makePrivateTempFolder("r57cli.");
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.parent_path(), temp.path());
+    EXPECT_EQ(first.filename().string().rfind("r57cli.", 0), 0u);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(first).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    const std::string missing = (temp.path() / "gone").string();
+    ScopedEnv gone("TMPDIR", missing.c_str());
+    EXPECT_TRUE(makePrivateTempFolder("r57cli.").empty());
+}
+
 TEST(DocumentsFolder, XdgChoicesInOrder) {
     TempFolder temp;
     const auto home = temp.path() / "home";

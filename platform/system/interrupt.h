@@ -1,10 +1,10 @@
 #pragma once
-// Ctrl-C and SIGTERM during a long board command: while an Interrupt is
-// alive the signals only raise a flag, which the command's poll loop reads.
+// Ctrl-C and SIGTERM during a long command: while an Interrupt is alive the
+// signals only raise a flag, which the command's poll loop reads.
 // Construct and destroy on the main thread.
 #include <csignal>
 
-namespace r57::cli {
+namespace r57::platform {
 
 class Interrupt {
 public:
@@ -20,4 +20,4 @@ private:
     struct sigaction m_oldTerm {};
 };
 
-} // namespace r57::cli
+} // namespace r57::platform

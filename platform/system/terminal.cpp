@@ -1,11 +1,11 @@
-#include "terminal.h"
+#include "platform/system/terminal.h"
 
 #include <cstdio>
 #include <iostream>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace r57::cli {
+namespace r57::platform {
 
 bool stdinIsTerminal() {
     return ::isatty(STDIN_FILENO) == 1;
@@ -33,4 +33,4 @@ std::optional<std::string> readLine(const std::string &prompt) {
     return line;
 }
 
-} // namespace r57::cli
+} // namespace r57::platform

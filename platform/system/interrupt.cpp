@@ -1,8 +1,8 @@
-#include "interrupt.h"
+#include "platform/system/interrupt.h"
 
 #include <atomic>
 
-namespace r57::cli {
+namespace r57::platform {
 
 namespace {
 
@@ -33,4 +33,4 @@ bool Interrupt::requested() const {
     return g_requested.load();
 }
 
-} // namespace r57::cli
+} // namespace r57::platform
