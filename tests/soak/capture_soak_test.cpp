@@ -273,6 +273,9 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
     }
     UsbBoard usbBoard(work.path() / "drive", work.path());
     std::optional<std::string> usbFault; // the running USB board's
+    // A stalled scan never ends on the board: until it starts again it
+    // answers the next capture with busy.
+    bool usbBoardStuck = false;
 
     config::IniSettings texts;
     SoakUi ui;
@@ -355,6 +358,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
                 // A USB feed only writes its command: the board ends it at once.
                 ASSERT_TRUE(usbBoard.start(fault, {"--feed-time", "0"})) << what << usbBoard.log();
                 usbFault = fault;
+                usbBoardStuck = false;
                 boardStarts.add(startedAt);
             }
         } else {
@@ -401,7 +405,12 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
             // and its result comes next. Then nothing went wrong.
             const Fault met =
                 op.fault == Fault::DriveVanishes && !usbBoard.vanished() ? Fault::Clean : op.fault;
-            EXPECT_TRUE(allowedCaptureEnds(met).count(outcome.end) == 1)
+            const std::set<CaptureEnd> allowed = op.fault == Fault::UsbStall && usbBoardStuck
+                                                     ? std::set<CaptureEnd>{CaptureEnd::Busy}
+                                                     : allowedCaptureEnds(met);
+            usbBoardStuck = usbBoardStuck ||
+                            (op.fault == Fault::UsbStall && outcome.end == CaptureEnd::Stalled);
+            EXPECT_TRUE(allowed.count(outcome.end) == 1)
                 << what << " ended " << static_cast<int>(outcome.end) << " (" << ui.lastMessage
                 << ")" << boardLog();
             if (outcome.end == CaptureEnd::Composed) {
