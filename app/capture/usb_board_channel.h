@@ -30,8 +30,8 @@ public:
         return m_channel.SendBoardCommand(command, timeoutMs, wait);
     }
     int ReadBoardResponse() override { return m_channel.ReadBoardResponse(); }
-    usb::TBoardResult GetBoardResult() override {
-        usb::TBoardResult result;
+    ports::TBoardResult GetBoardResult() override {
+        ports::TBoardResult result;
         m_channel.GetBoardResult(result);
         return result;
     }

@@ -62,7 +62,7 @@ CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
         return fail(captureProgressMessage(texts, progress.result, false), end);
     }
 
-    const usb::TBoardResult result = p.usb.GetBoardResult();
+    const ports::TBoardResult result = p.usb.GetBoardResult();
     if (result.Status != 0) {
         p.usb.StopCommunicationThread();
         const std::string *message = usbResultMessage(texts, result.Status, result.ErrorCode);

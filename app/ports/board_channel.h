@@ -4,7 +4,7 @@
 // Results keep the system's integers: LAN 0 success, -1 no board or no
 // connection, -3 socket layer; USB 0 served, 1 time-out, 2 busy, 3 too long
 // and 0/256/257 for responses.
-#include "usb/board_result.h"
+#include "ports/board_result.h"
 
 #include <array>
 #include <atomic>
@@ -77,7 +77,7 @@ public:
     virtual bool StopCommunicationThread() = 0;
     virtual int SendBoardCommand(std::uint8_t command, int timeoutMs, bool wait) = 0;
     virtual int ReadBoardResponse() = 0;
-    virtual usb::TBoardResult GetBoardResult() = 0;
+    virtual TBoardResult GetBoardResult() = 0;
     virtual int GetBoardProgress() = 0;
     // Reads the first sector of the board's volume; the bytes are not used.
     virtual void ReadBoardVolumeStart() = 0;

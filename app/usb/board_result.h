@@ -1,25 +1,14 @@
 #pragma once
 // The board's result file, decoded. Pure; any thread.
+#include "ports/board_result.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace r57::usb {
 
-// Field order and widths follow the file; numbers in the file are big-endian.
-struct TBoardResult {
-    std::uint32_t Magic = 0;
-    std::uint8_t Status = 0; // 0 success, 2 busy, 3 failed with ErrorCode
-    std::uint8_t ErrorCode = 0;
-    std::uint16_t Value1 = 0;
-    std::uint16_t Value2 = 0;
-    std::uint16_t Value3 = 0;
-    std::uint16_t Value4 = 0;
-    std::uint16_t Value5 = 0;
-    std::uint16_t Value6 = 0;
-    std::uint8_t ModelVariant = 0;
-
-    bool operator==(const TBoardResult &) const = default;
-};
+using ports::TBoardResult;
 
 // Bytes used of a result file.
 inline constexpr std::size_t BoardResultSize = 19;

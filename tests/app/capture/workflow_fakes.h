@@ -216,7 +216,7 @@ public:
         m_progress = answer;
         return usb::ResponseProgress;
     }
-    usb::TBoardResult GetBoardResult() override { return result; }
+    ports::TBoardResult GetBoardResult() override { return result; }
     int GetBoardProgress() override { return m_progress; }
     void ReadBoardVolumeStart() override {}
 
@@ -227,7 +227,7 @@ public:
     bool present = true;
     int vanishAfterReads = -1; // the drive goes once this many answers were read
     std::deque<int> answers{30, 70, Result};
-    usb::TBoardResult result{0x01234567, 0, 0, 100, 0, 50, 7, 0, 0, 'S'};
+    ports::TBoardResult result{0x01234567, 0, 0, 100, 0, 50, 7, 0, 0, 'S'};
     int sendResult = usb::ChannelServed;
     int cancelResult = usb::ChannelServed;
 
