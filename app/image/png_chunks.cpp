@@ -163,7 +163,7 @@ bool readSimplePng(std::FILE *file, SimplePng &out) {
     return true;
 }
 
-bool inflateSimplePng(const SimplePng &png, std::vector<std::uint8_t> &filtered) {
+bool inflateSimplePng(const SimplePng &png, Raster::Bytes &filtered) {
     const PngHeader &h = png.header;
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(
         libdeflate_alloc_decompressor());

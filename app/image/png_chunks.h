@@ -4,6 +4,8 @@
 // but the image data. It checks every chunk's CRC and reads up to IEND, so
 // that whatever it accepts, libpng accepts too; anything else is left to
 // libpng. Any thread; no shared state.
+#include "image/raster.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -33,6 +35,6 @@ bool readSimplePng(std::FILE *file, SimplePng &out);
 // Inflates the stream into exactly header.filteredBytes() bytes, every row
 // led by a valid filter type (0 to 4). False on any fault, a stream that
 // ends early or late and one declaring a window below 32 KiB included.
-bool inflateSimplePng(const SimplePng &png, std::vector<std::uint8_t> &filtered);
+bool inflateSimplePng(const SimplePng &png, Raster::Bytes &filtered);
 
 } // namespace r57::image

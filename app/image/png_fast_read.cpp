@@ -10,7 +10,7 @@ namespace r57::image::detail {
 
 bool readPngFast(std::FILE *file, Raster &out) {
     try {
-        std::vector<std::uint8_t> filtered;
+        Raster::Bytes filtered;
         PngHeader h;
         {
             SimplePng png;
@@ -41,7 +41,7 @@ bool readPngFast(std::FILE *file, Raster &out) {
             out = std::move(image);
             return true;
         }
-        Raster image(w, height);
+        Raster image(w, height, Raster::Unfilled{});
         const PixelLayout layout = h.channels == 1   ? PixelLayout::Grey
                                    : h.channels == 2 ? PixelLayout::GreyAlpha
                                                      : PixelLayout::Rgba;

@@ -20,7 +20,13 @@ Raster::Raster(int width, int height, Rgb fill)
     }
 }
 
-Raster Raster::adopt(int width, int height, std::vector<std::uint8_t> &&bytes) {
+Raster::Raster(int width, int height, Unfilled)
+    : m_width(width > 0 ? width : 0), m_height(height > 0 ? height : 0),
+      m_stride(3 * static_cast<std::size_t>(m_width)),
+      m_bytes(m_stride * static_cast<std::size_t>(m_height)) {
+}
+
+Raster Raster::adopt(int width, int height, Bytes &&bytes) {
     Raster r;
     if (width <= 0 || height <= 0)
         return r;

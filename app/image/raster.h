@@ -5,6 +5,8 @@
 // QImage lives in the widgets library.
 #include <cstddef>
 #include <cstdint>
+#include "image/raster_allocator.h"
+
 #include <vector>
 
 namespace r57::image {
@@ -18,11 +20,16 @@ struct Rgb {
 
 class Raster {
 public:
+    using Bytes = std::vector<std::uint8_t, RasterAllocator<std::uint8_t>>;
+    // For an image whose every pixel is about to be written: no fill.
+    struct Unfilled {};
+
     Raster() = default;
     Raster(int width, int height, Rgb fill = {255, 255, 255});
+    Raster(int width, int height, Unfilled);
     // Takes `bytes` as the pixels: `height` rows of 3 * width bytes, packed
     // (a longer buffer is cut to that). Empty when `bytes` is too short.
-    static Raster adopt(int width, int height, std::vector<std::uint8_t> &&bytes);
+    static Raster adopt(int width, int height, Bytes &&bytes);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -52,7 +59,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::size_t m_stride = 0;
-    std::vector<std::uint8_t> m_bytes;
+    Bytes m_bytes;
 };
 
 } // namespace r57::image

@@ -218,7 +218,7 @@ int WritePdfFileFromPng(const std::filesystem::path &path, const std::filesystem
         if (file && image::readSimplePng(file.get(), simple) && simple.header.colourType == 2) {
             // Only a stream that inflates to exactly the rows, with valid
             // filter types, goes into the document unchanged.
-            std::vector<std::uint8_t> rows;
+            image::Raster::Bytes rows;
             passThrough = image::inflateSimplePng(simple, rows);
         }
     }

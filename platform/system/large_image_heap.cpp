@@ -2,8 +2,13 @@
 
 #include <cstdlib> // defines __GLIBC__ where the C library is glibc
 
+#include <cstdint>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 namespace r57::platform {
@@ -23,6 +28,22 @@ void returnLargeImageBuffersAtOnce() {
     // A fixed threshold also stops the C library from raising it each time a
     // mapped buffer is freed, which would keep the next images in the heap.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
+void preferLargePages(void *buffer, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t page = std::uintptr_t{2} << 20; // x86-64 and arm64 with 4 KB pages
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + size) & ~(page - 1);
+    if (first < end) {
+        // Advice only: where it is refused the buffer works as before.
+        (void)madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+    }
+#else
+    (void)buffer;
+    (void)size;
 #endif
 }
 

@@ -4,6 +4,8 @@
 // system's page faults on fresh memory every time (a 2400 x 1800 reshape
 // spends most of its time there otherwise). Call once at start, before any
 // thread starts. Does nothing where the C library has no such setting.
+#include <cstddef>
+
 namespace r57::platform {
 
 void keepLargeImageBuffersInHeap();
@@ -13,5 +15,12 @@ void keepLargeImageBuffersInHeap();
 // the moment it is freed, so freed images never add to the peak memory. Call
 // once at start, before any thread starts.
 void returnLargeImageBuffersAtOnce();
+
+// Asks the system to back a large image buffer, not yet written, with large
+// pages: a 2400 x 1800 image then costs a handful of page faults instead of
+// thousands, which is most of a whole-process compose's time. Only the
+// buffer's whole large pages are affected. Does nothing where the system
+// has no such advice.
+void preferLargePages(void *buffer, std::size_t size);
 
 } // namespace r57::platform

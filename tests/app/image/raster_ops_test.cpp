@@ -11,7 +11,7 @@ namespace {
 
 // A decoder's buffer becomes the raster's own: longer is cut, shorter refused.
 TEST(RasterAdopt, TakesPackedRowsWithoutACopy) {
-    std::vector<std::uint8_t> bytes(3 * 4 * 2 + 5);
+    Raster::Bytes bytes(3 * 4 * 2 + 5);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(i);
     const std::uint8_t *where = bytes.data();
@@ -21,8 +21,24 @@ TEST(RasterAdopt, TakesPackedRowsWithoutACopy) {
     EXPECT_EQ(r.data(), where);
     EXPECT_EQ(r.byteSize(), 24u);
     EXPECT_EQ(r.pixel(1, 1), (Rgb{15, 16, 17}));
-    EXPECT_TRUE(Raster::adopt(4, 3, std::vector<std::uint8_t>(35)).empty());
-    EXPECT_TRUE(Raster::adopt(0, 3, std::vector<std::uint8_t>(35)).empty());
+    EXPECT_TRUE(Raster::adopt(4, 3, Raster::Bytes(35)).empty());
+    EXPECT_TRUE(Raster::adopt(0, 3, Raster::Bytes(35)).empty());
+}
+
+// Pixel buffers move between the plain and the large-page allocation as
+// they grow and shrink; each is freed the way it was made (the sanitizer
+// build checks the pairing) and keeps its bytes.
+TEST(RasterBytes, GrowAndShrinkAcrossTheLargeBufferSize) {
+    Raster::Bytes bytes(1000, 7);
+    bytes.resize(5u << 20, 9);
+    EXPECT_EQ(bytes[999], 7);
+    EXPECT_EQ(bytes[1000], 9);
+    bytes.resize(10);
+    bytes.shrink_to_fit();
+    EXPECT_EQ(bytes[9], 7);
+    const Raster large(2400, 1800, Rgb{1, 2, 3});
+    const Raster copy = large;
+    EXPECT_EQ(copy.pixel(2399, 1799), (Rgb{1, 2, 3}));
 }
 
 TEST(CutRect, ClipsToTheRaster) {
