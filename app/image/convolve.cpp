@@ -204,7 +204,7 @@ void convolveAny(const Raster &src, Raster &dst, const int *w, long long d) {
 Raster convolve3x3(const Raster &src, const Kernel3x3 &kernel) {
     if (src.empty())
         return {};
-    Raster dst(src.width(), src.height());
+    Raster dst(src.width(), src.height(), Raster::Unfilled{});
     long long d = kernel.divisor == 0 ? 1 : kernel.divisor;
     int w[9];
     bool nonNegative = true;

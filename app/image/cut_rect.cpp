@@ -12,7 +12,7 @@ Raster cutRect(const Raster &src, Rect rect) {
     const int bottom = std::min(rect.bottom, src.height());
     if (left >= right || top >= bottom)
         return {};
-    Raster dst(right - left, bottom - top);
+    Raster dst(right - left, bottom - top, Raster::Unfilled{});
     const std::size_t bytes = 3 * static_cast<std::size_t>(right - left);
     for (int y = top; y < bottom; ++y)
         std::memcpy(dst.row(y - top), src.row(y) + 3 * static_cast<std::size_t>(left), bytes);

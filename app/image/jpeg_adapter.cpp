@@ -125,7 +125,7 @@ ReadResult readJpeg(std::FILE *file, Raster &out) {
         } else {
             const int w = static_cast<int>(job->cinfo.output_width);
             const int h = static_cast<int>(job->cinfo.output_height);
-            Raster image(w, h);
+            Raster image(w, h, Raster::Unfilled{});
             std::vector<std::uint8_t> cmykRow(job->cmyk ? 4 * static_cast<std::size_t>(w) : 0);
             if (!readRows(job, image.data(), image.stride(), cmykRow.data()) || job->damaged) {
                 result = {ReadStatus::Corrupt, std::string("damaged JPEG image: ") + job->message};

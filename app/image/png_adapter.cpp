@@ -194,7 +194,7 @@ ReadResult readPngWithLibpng(std::FILE *file, Raster &out) {
         } else {
             const int w = static_cast<int>(job.width);
             const int h = static_cast<int>(job.height);
-            Raster image(w, h);
+            Raster image(w, h, Raster::Unfilled{});
             std::vector<std::uint8_t> rgba;
             std::vector<png_bytep> rows(static_cast<std::size_t>(h));
             if (job.channels == 4) {

@@ -91,7 +91,7 @@ void halveRow(const std::uint8_t *a, const std::uint8_t *b, std::uint8_t *o, int
 
 // The common case after the warp.
 Raster halve(const Raster &src, int width, int height) {
-    Raster dst(width, height);
+    Raster dst(width, height, Raster::Unfilled{});
     for (int y = 0; y < height; ++y)
         halveRow(src.row(2 * y), src.row(2 * y + 1), dst.row(y), width);
     return dst;
@@ -216,7 +216,7 @@ Raster resize(const Raster &src, int width, int height) {
         }
     };
 
-    Raster dst(width, height);
+    Raster dst(width, height, Raster::Unfilled{});
     std::vector<std::int32_t> acc(rowLen);
     for (int y = 0; y < height; ++y) {
         const int first = ty.first[y];

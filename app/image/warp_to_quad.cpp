@@ -335,7 +335,7 @@ Raster warpToQuad(const Raster &src, const std::array<Point, 4> &quad, const War
     constexpr int kMargin = 32;
     const int bufRows = kMargin + 1 + kBand + 1 + kMargin;
     std::vector<Cell> cells(ws * static_cast<std::size_t>(bufRows));
-    Raster half((DW + 1) / 2, (DH + 1) / 2);
+    Raster half((DW + 1) / 2, (DH + 1) / 2, Raster::Unfilled{}); // every row is halved into
     const int progressRows = H / 10 + 1;
     int progressDone = 0;
     for (int top = 0; top < DH; top += kBand) {
@@ -374,6 +374,8 @@ Raster warpToQuad(const Raster &src, const std::array<Point, 4> &quad, const War
         }
     }
     std::vector<Cell>().swap(cells);
+    if (half.width() == unscaledW && half.height() == unscaledH)
+        return half; // no copy
     return resize(half, static_cast<int>(unscaledW), static_cast<int>(unscaledH));
 }
 
