@@ -6,9 +6,11 @@
 #include "image/simd_clones.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace r57::image {
@@ -257,6 +259,18 @@ void halveRow(const Cell *__restrict a, const Cell *__restrict b, std::uint8_t *
         }
 }
 
+// Joins the helper thread on every way out, also when progress throws.
+struct JoinOnExit {
+    std::thread &thread;
+    explicit JoinOnExit(std::thread &t) : thread(t) {}
+    JoinOnExit(const JoinOnExit &) = delete;
+    JoinOnExit &operator=(const JoinOnExit &) = delete;
+    ~JoinOnExit() {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
 } // namespace
 
 Raster WarpToQuad(const Raster &src, const std::array<Point, 4> &quad,
@@ -267,7 +281,7 @@ Raster WarpToQuad(const Raster &src, const std::array<Point, 4> &quad,
 namespace detail {
 
 Raster warpToQuad(const Raster &src, const std::array<Point, 4> &quad, const WarpProgress &progress,
-                  WarpRowLoops loops) {
+                  WarpRowLoops loops, WarpThreads threads) {
     const int W = src.width();
     const int H = src.height();
     if (src.empty())
@@ -334,46 +348,77 @@ Raster warpToQuad(const Raster &src, const std::array<Point, 4> &quad, const War
     constexpr int kBand = 256;
     constexpr int kMargin = 32;
     const int bufRows = kMargin + 1 + kBand + 1 + kMargin;
-    std::vector<Cell> cells(ws * static_cast<std::size_t>(bufRows));
+    using Cells = std::vector<Cell, RasterAllocator<Cell>>;
+    Cells cells(ws * static_cast<std::size_t>(bufRows));
     Raster half((DW + 1) / 2, (DH + 1) / 2, Raster::Unfilled{}); // every row is halved into
+    const int bands = (DH + kBand - 1) / kBand;
     const int progressRows = H / 10 + 1;
     int progressDone = 0;
-    for (int top = 0; top < DH; top += kBand) {
-        const long long bufTop = static_cast<long long>(top) - 1 - kMargin;
-        // Only the band and its two context rows are read back; the margins
-        // just catch writes, so they need no clearing.
-        std::memset(cells.data() + ws * static_cast<std::size_t>(kMargin), 0xff,
-                    ws * static_cast<std::size_t>(kBand + 2) * sizeof(Cell));
-        BandWriter band{cells.data(),
-                        ws,
-                        DW,
-                        bufTop,
-                        std::max<long long>(bufTop, 0),
-                        std::min<long long>(bufTop + bufRows, DH),
-                        loops == WarpRowLoops::Fastest};
-        for (int j = 0; j < H; ++j) {
-            const RowEnds &e = rows[static_cast<std::size_t>(j)];
-            if (e.yMax < top - 1 || e.yMin > top + kBand)
-                continue; // touches neither the band nor its context rows
-            band.mapRow(src.row(j), W, e.lx, e.ly, e.rx - e.lx, e.ry - e.ly, e.yMin, e.yMax);
+    // Progress in tenths of the source rows mapped so far.
+    const auto report = [&](int bandsDone) {
+        if (!progress)
+            return;
+        const int mapped = static_cast<int>(
+            std::min<long long>(H, static_cast<long long>(bandsDone) * kBand * H / DH));
+        for (; (progressDone + 1) * progressRows <= mapped; ++progressDone)
+            progress();
+    };
+    // The bands are independent: each is mapped into a buffer of its own
+    // thread and halved into its own rows of `half`, so two threads share
+    // them out. Only the calling thread reports progress.
+    std::atomic<int> nextBand{0};
+    std::atomic<int> bandsDone{0};
+    const auto runBands = [&](Cells &buffer, bool reporting) {
+        for (int b = nextBand.fetch_add(1); b < bands; b = nextBand.fetch_add(1)) {
+            const int top = b * kBand;
+            const long long bufTop = static_cast<long long>(top) - 1 - kMargin;
+            // Only the band and its two context rows are read back; the
+            // margins just catch writes, so they need no clearing.
+            std::memset(buffer.data() + ws * static_cast<std::size_t>(kMargin), 0xff,
+                        ws * static_cast<std::size_t>(kBand + 2) * sizeof(Cell));
+            BandWriter band{buffer.data(),
+                            ws,
+                            DW,
+                            bufTop,
+                            std::max<long long>(bufTop, 0),
+                            std::min<long long>(bufTop + bufRows, DH),
+                            loops == WarpRowLoops::Fastest};
+            for (int j = 0; j < H; ++j) {
+                const RowEnds &e = rows[static_cast<std::size_t>(j)];
+                if (e.yMax < top - 1 || e.yMin > top + kBand)
+                    continue; // touches neither the band nor its context rows
+                band.mapRow(src.row(j), W, e.lx, e.ly, e.rx - e.lx, e.ry - e.ly, e.yMin, e.yMax);
+            }
+            const int inner = std::min(kBand, DH - top);
+            const std::size_t first = ws * static_cast<std::size_t>(kMargin); // upper context row
+            fillIsolatedHoles(buffer.data() + first, DW, inner);
+            for (int r = 0; r < inner; r += 2) {
+                const Cell *a = buffer.data() + first + ws * static_cast<std::size_t>(1 + r);
+                const Cell *b2 = r + 1 < inner ? a + ws : a;
+                halveRow(a, b2, half.row((top + r) / 2), DW);
+            }
+            const int done = bandsDone.fetch_add(1) + 1;
+            if (reporting)
+                report(done);
         }
-        const int inner = std::min(kBand, DH - top);
-        const std::size_t first = ws * static_cast<std::size_t>(kMargin); // the upper context row
-        fillIsolatedHoles(cells.data() + first, DW, inner);
-        for (int r = 0; r < inner; r += 2) {
-            const Cell *a = cells.data() + first + ws * static_cast<std::size_t>(1 + r);
-            const Cell *b = r + 1 < inner ? a + ws : a;
-            halveRow(a, b, half.row((top + r) / 2), DW);
+    };
+    {
+        Cells helperCells;
+        std::thread helper;
+        if (threads == WarpThreads::Available && bands > 1 &&
+            std::thread::hardware_concurrency() > 1) {
+            try {
+                helperCells.resize(cells.size());
+                helper = std::thread([&] { runBands(helperCells, false); });
+            } catch (const std::exception &) {
+                Cells().swap(helperCells); // no memory or no thread: this one does it all
+            }
         }
-        // Progress in tenths of the source rows mapped so far.
-        if (progress) {
-            const int mapped = static_cast<int>(
-                std::min<long long>(H, static_cast<long long>(top + kBand) * H / DH));
-            for (; (progressDone + 1) * progressRows <= mapped; ++progressDone)
-                progress();
-        }
+        const JoinOnExit joined{helper};
+        runBands(cells, true);
     }
-    std::vector<Cell>().swap(cells);
+    report(bands);
+    Cells().swap(cells);
     if (half.width() == unscaledW && half.height() == unscaledH)
         return half; // no copy
     return resize(half, static_cast<int>(unscaledW), static_cast<int>(unscaledH));

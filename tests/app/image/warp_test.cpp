@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cmath>
 #include <string>
 
@@ -156,6 +158,31 @@ TEST(WarpToQuad, FastRowLoopsMatchTheCheckedLoop) {
                 << "the program's warp is the fast one";
         }
     }
+}
+
+// The bands shared out between two threads make the image one thread makes,
+// and the progress comes in the same steps, on the calling thread only.
+TEST(WarpToQuad, TwoThreadsMatchOne) {
+    const Raster src = r57::testing::makePattern(160, 420);
+    const std::array<Point, 4> quad{Point{0, 20}, Point{300, 0}, Point{310, 900}, Point{12, 870}};
+    const auto caller = std::this_thread::get_id();
+    int calls[2] = {0, 0};
+    bool elsewhere = false;
+    Raster out[2];
+    for (int i = 0; i < 2; ++i) {
+        const WarpProgress progress = [&, i] {
+            ++calls[i];
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        };
+        out[i] = detail::warpToQuad(src, quad, progress, detail::WarpRowLoops::Fastest,
+                                    i == 0 ? detail::WarpThreads::One
+                                           : detail::WarpThreads::Available);
+    }
+    ASSERT_FALSE(out[0].empty());
+    EXPECT_TRUE(same(out[0], out[1]));
+    EXPECT_EQ(calls[0], 9); // 420 rows in steps of 43
+    EXPECT_EQ(calls[1], calls[0]);
+    EXPECT_FALSE(elsewhere);
 }
 
 TEST(WarpToQuad, EmptySourceOrFlatQuadGiveNothing) {
