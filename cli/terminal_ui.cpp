@@ -43,7 +43,8 @@ std::optional<std::string> TerminalUi::askPassword(const std::function<void()> &
 }
 
 void TerminalUi::openProgress(ports::ProgressKind, const ports::ProgressView &view) {
-    m_bar = std::make_unique<ProgressBar>(platform::stderrIsTerminal(), platform::terminalColumns());
+    m_bar =
+        std::make_unique<ProgressBar>(platform::stderrIsTerminal(), platform::terminalColumns());
     m_bar->show(view.percent, view.title);
 }
 

@@ -3,9 +3,9 @@
 // bytes R, G, B per pixel, rows padded to stride bytes. Coordinates are
 // (x, y) with (0, 0) the top-left pixel. The one conversion to and from
 // QImage lives in the widgets library.
+#include "image/raster_allocator.h"
 #include <cstddef>
 #include <cstdint>
-#include "image/raster_allocator.h"
 
 #include <vector>
 

@@ -17,14 +17,12 @@ void *allocateLargeBuffer(std::size_t bytes);
 void freeLargeBuffer(void *buffer, std::size_t bytes) noexcept;
 } // namespace detail
 
-template <class T>
-class RasterAllocator {
+template <class T> class RasterAllocator {
 public:
     using value_type = T;
 
     RasterAllocator() = default;
-    template <class U>
-    RasterAllocator(const RasterAllocator<U> &) noexcept {}
+    template <class U> RasterAllocator(const RasterAllocator<U> &) noexcept {}
 
     T *allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T))
@@ -43,12 +41,10 @@ public:
     }
 
     // Default-initialised, so bytes made without a value are left unwritten.
-    template <class U>
-    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    template <class U> void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void *>(p)) U;
     }
-    template <class U, class... Args>
-    void construct(U *p, Args &&...args) {
+    template <class U, class... Args> void construct(U *p, Args &&...args) {
         ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
     }
 

@@ -1,8 +1,8 @@
 #include "platform/system/folders.h"
 
 #include <cstdlib>
-#include <stdlib.h> // mkdtemp
 #include <fstream>
+#include <stdlib.h> // mkdtemp
 #include <string>
 #include <string_view>
 

@@ -39,7 +39,7 @@ void preferLargePages(void *buffer, std::size_t size) {
     const std::uintptr_t end = (start + size) & ~(page - 1);
     if (first < end) {
         // Advice only: where it is refused the buffer works as before.
-        (void)madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+        (void)madvise(static_cast<char *>(buffer) + (first - start), end - first, MADV_HUGEPAGE);
     }
 #else
     (void)buffer;

@@ -174,9 +174,9 @@ TEST(WarpToQuad, TwoThreadsMatchOne) {
             ++calls[i];
             elsewhere = elsewhere || std::this_thread::get_id() != caller;
         };
-        out[i] = detail::warpToQuad(src, quad, progress, detail::WarpRowLoops::Fastest,
-                                    i == 0 ? detail::WarpThreads::One
-                                           : detail::WarpThreads::Available);
+        out[i] =
+            detail::warpToQuad(src, quad, progress, detail::WarpRowLoops::Fastest,
+                               i == 0 ? detail::WarpThreads::One : detail::WarpThreads::Available);
     }
     ASSERT_FALSE(out[0].empty());
     EXPECT_TRUE(same(out[0], out[1]));
