@@ -1,14 +1,13 @@
 #include "image/codec_adapters.h"
 #include "image/convert_to_rgb.h"
 #include "image/image_limits.h"
+#include "image/stdio_file.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include <jpeglib.h>
 
@@ -87,8 +86,8 @@ bool readRows(JpegJob *job, std::uint8_t *pixels, std::size_t stride, std::uint8
 // it is refused before a buffer for the declared size is made. (Arithmetic
 // coding can go below a bit a block.)
 bool tooShortForItsBlocks(std::FILE *file, const jpeg_decompress_struct &c) {
-    struct stat st {};
-    if (c.arith_code || c.num_components <= 0 || ::fstat(::fileno(file), &st) != 0)
+    const std::optional<std::uintmax_t> length = fileLength(file);
+    if (c.arith_code || c.num_components <= 0 || !length)
         return false;
     unsigned long long fewest = ~0ull;
     for (int i = 0; i < c.num_components; ++i) {
@@ -96,7 +95,7 @@ bool tooShortForItsBlocks(std::FILE *file, const jpeg_decompress_struct &c) {
         fewest = std::min(fewest,
                           static_cast<unsigned long long>(k.width_in_blocks) * k.height_in_blocks);
     }
-    return static_cast<unsigned long long>(st.st_size) < fewest / 8;
+    return *length < fewest / 8;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "image/convert_to_rgb.h"
 #include "image/image_limits.h"
 #include "image/png_data_bound.h"
+#include "image/png_format.h"
 
 #include <png.h>
 
@@ -110,12 +111,8 @@ bool declaredSize(std::FILE *file, unsigned long long &w, unsigned long long &h)
     std::fseek(file, 0, SEEK_SET);
     if (!ok)
         return false;
-    auto be = [&](int at) {
-        return (static_cast<unsigned long long>(head[at]) << 24) | (head[at + 1] << 16) |
-               (head[at + 2] << 8) | head[at + 3];
-    };
-    w = be(16);
-    h = be(20);
+    w = pngUint32(head + 16);
+    h = pngUint32(head + 20);
     return true;
 }
 
@@ -126,8 +123,7 @@ unsigned long long imageDataBytes(std::FILE *file) {
     if (std::fseek(file, 8, SEEK_SET) == 0) {
         unsigned char head[8];
         while (std::fread(head, 1, sizeof head, file) == sizeof head) {
-            const unsigned long long length = (static_cast<unsigned long long>(head[0]) << 24) |
-                                              (head[1] << 16) | (head[2] << 8) | head[3];
+            const unsigned long long length = pngUint32(head);
             if (std::memcmp(head + 4, "IDAT", 4) == 0)
                 total += length;
             if (std::memcmp(head + 4, "IEND", 4) == 0 ||

@@ -1,6 +1,8 @@
 #include "image/png_chunks.h"
 #include "image/image_limits.h"
 #include "image/png_data_bound.h"
+#include "image/png_format.h"
+#include "image/stdio_file.h"
 
 #include <libdeflate.h>
 
@@ -8,15 +10,8 @@
 #include <memory>
 #include <new>
 
-#include <sys/stat.h>
-
 namespace r57::image {
 namespace {
-
-std::uint32_t be32(const std::uint8_t *p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-           std::uint32_t{p[3]};
-}
 
 bool isLetter(std::uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -42,7 +37,7 @@ bool readChunkData(std::FILE *file, const std::uint8_t *type, std::uint8_t *into
         return false;
     std::uint32_t sum = libdeflate_crc32(0, type, 4);
     sum = libdeflate_crc32(sum, into, length);
-    return sum == be32(crc);
+    return sum == pngUint32(crc);
 }
 
 // An ancillary chunk the pixels do not depend on: read in pieces for its CRC.
@@ -57,46 +52,26 @@ bool skipChunk(std::FILE *file, const std::uint8_t *type, std::uint32_t length) 
         length -= n;
     }
     std::uint8_t crc[4];
-    return std::fread(crc, 1, 4, file) == 4 && sum == be32(crc);
+    return std::fread(crc, 1, 4, file) == 4 && sum == pngUint32(crc);
 }
 
 bool readHeader(std::FILE *file, PngHeader &header) {
-    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::uint8_t head[16];
     std::uint8_t data[13];
     if (std::fread(head, 1, sizeof head, file) != sizeof head ||
-        std::memcmp(head, signature, 8) != 0 || be32(head + 8) != 13 ||
+        std::memcmp(head, kPngSignature, 8) != 0 || pngUint32(head + 8) != 13 ||
         !isType(head + 12, "IHDR") || !readChunkData(file, head + 12, data, 13))
         return false;
-    header.width = be32(data);
-    header.height = be32(data + 4);
+    header.width = pngUint32(data);
+    header.height = pngUint32(data + 4);
     header.colourType = data[9];
-    switch (header.colourType) {
-    case 0:
-        header.channels = 1;
-        break;
-    case 2:
-        header.channels = 3;
-        break;
-    case 4:
-        header.channels = 2;
-        break;
-    case 6:
-        header.channels = 4;
-        break;
-    default:
+    // Grey, RGB, with or without alpha: a palette is libpng's.
+    header.channels = header.colourType == 3 ? 0 : pngSamples(header.colourType);
+    if (header.channels == 0)
         return false;
-    }
     // 8 bits, deflate, the one filter method, not interlaced.
     return data[8] == 8 && data[10] == 0 && data[11] == 0 && data[12] == 0 &&
            imageSizeAcceptable(header.width, header.height);
-}
-
-long long fileSize(std::FILE *file) {
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    return info.st_size;
 }
 
 struct DecompressorFree {
@@ -108,9 +83,9 @@ struct DecompressorFree {
 bool readSimplePng(std::FILE *file, SimplePng &out) {
     if (std::fseek(file, 0, SEEK_SET) != 0)
         return false;
-    const long long size = fileSize(file);
+    const std::optional<std::uintmax_t> size = fileLength(file);
     PngHeader header;
-    if (size < 0 || !readHeader(file, header))
+    if (!size || !readHeader(file, header))
         return false;
     // A deflate stream expands at most about 1032 times; a longer one than
     // stored blocks need is not what an encoder writes. Either bound refuses
@@ -120,7 +95,7 @@ bool readSimplePng(std::FILE *file, SimplePng &out) {
     std::vector<std::uint8_t> &zlib = out.zlib;
     zlib.clear();
     try {
-        zlib.reserve(static_cast<std::size_t>(size) < most ? static_cast<std::size_t>(size) : most);
+        zlib.reserve(*size < most ? static_cast<std::size_t>(*size) : most);
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -129,7 +104,7 @@ bool readSimplePng(std::FILE *file, SimplePng &out) {
         std::uint8_t head[8];
         if (std::fread(head, 1, sizeof head, file) != sizeof head)
             return false;
-        const std::uint32_t length = be32(head);
+        const std::uint32_t length = pngUint32(head);
         const std::uint8_t *type = head + 4;
         if (length > 0x7fffffffu || !isLetter(type[0]) || !isLetter(type[1]) ||
             !isLetter(type[2]) || !isLetter(type[3]))

@@ -1,25 +1,19 @@
 #include "image/read_image_file.h"
 #include "image/codec_adapters.h"
 #include "image/png_data_bound.h"
+#include "image/png_format.h"
+#include "image/stdio_file.h"
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace r57::image {
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
-
-} // namespace
 
 ReadResult readImageFile(const std::filesystem::path &path, Raster &out) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         return {ReadStatus::CannotOpen, "cannot open " + path.string() + ": it is a folder"};
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    FileHandle file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return {ReadStatus::CannotOpen,
                 "cannot open " + path.string() + ": " + std::strerror(errno)};
@@ -27,9 +21,8 @@ ReadResult readImageFile(const std::filesystem::path &path, Raster &out) {
     const std::size_t got = std::fread(magic, 1, sizeof magic, file.get());
     if (std::fseek(file.get(), 0, SEEK_SET) != 0)
         return {ReadStatus::CannotOpen, "cannot read " + path.string()};
-    static const unsigned char pngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (got >= 8 && std::memcmp(magic, pngMagic, 8) == 0) {
-        if (!pngLongEnough(magic, got, std::filesystem::file_size(path, ec)))
+    if (got >= 8 && std::memcmp(magic, kPngSignature, 8) == 0) {
+        if (!pngLongEnough(magic, got, fileLength(file.get()).value_or(UINTMAX_MAX)))
             return {ReadStatus::Corrupt, "damaged PNG image: " + path.string() +
                                              " is too short for the size it declares"};
         return detail::readPng(file.get(), out);

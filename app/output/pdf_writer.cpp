@@ -2,6 +2,7 @@
 
 #include "image/png_chunks.h"
 #include "image/read_image_file.h"
+#include "image/stdio_file.h"
 #include "output/atomic_file.h"
 #include "output/band_deflate.h"
 
@@ -19,10 +20,6 @@ namespace {
 
 constexpr int kPageWidth = 842;
 constexpr int kPageHeight = 595;
-
-struct FileCloser {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
 
 struct ErrorContext {
     const PdfCallbacks *callbacks;
@@ -214,7 +211,7 @@ int WritePdfFileFromPng(const std::filesystem::path &path, const std::filesystem
     image::SimplePng simple;
     bool passThrough = false;
     {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(png.c_str(), "rb"));
+        image::FileHandle file(std::fopen(png.c_str(), "rb"));
         if (file && image::readSimplePng(file.get(), simple) && simple.header.colourType == 2) {
             // Only a stream that inflates to exactly the rows, with valid
             // filter types, goes into the document unchanged.
