@@ -3,6 +3,7 @@
 
 #include "image/image_limits.h"
 #include "image/resize.h"
+#include "image/share_out.h"
 #include "image/simd_clones.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -259,18 +261,6 @@ void halveRow(const Cell *__restrict a, const Cell *__restrict b, std::uint8_t *
         }
 }
 
-// Joins the helper thread on every way out, also when progress throws.
-struct JoinOnExit {
-    std::thread &thread;
-    explicit JoinOnExit(std::thread &t) : thread(t) {}
-    JoinOnExit(const JoinOnExit &) = delete;
-    JoinOnExit &operator=(const JoinOnExit &) = delete;
-    ~JoinOnExit() {
-        if (thread.joinable())
-            thread.join();
-    }
-};
-
 } // namespace
 
 Raster WarpToQuad(const Raster &src, const std::array<Point, 4> &quad,
@@ -364,59 +354,53 @@ Raster warpToQuad(const Raster &src, const std::array<Point, 4> &quad, const War
             progress();
     };
     // The bands are independent: each is mapped into a buffer of its own
-    // thread and halved into its own rows of `half`, so two threads share
+    // worker and halved into its own rows of `half`, so two threads share
     // them out. Only the calling thread reports progress.
-    std::atomic<int> nextBand{0};
     std::atomic<int> bandsDone{0};
-    const auto runBands = [&](Cells &buffer, bool reporting) {
-        for (int b = nextBand.fetch_add(1); b < bands; b = nextBand.fetch_add(1)) {
-            const int top = b * kBand;
-            const long long bufTop = static_cast<long long>(top) - 1 - kMargin;
-            // Only the band and its two context rows are read back; the
-            // margins just catch writes, so they need no clearing.
-            std::memset(buffer.data() + ws * static_cast<std::size_t>(kMargin), 0xff,
-                        ws * static_cast<std::size_t>(kBand + 2) * sizeof(Cell));
-            BandWriter band{buffer.data(),
-                            ws,
-                            DW,
-                            bufTop,
-                            std::max<long long>(bufTop, 0),
-                            std::min<long long>(bufTop + bufRows, DH),
-                            loops == WarpRowLoops::Fastest};
-            for (int j = 0; j < H; ++j) {
-                const RowEnds &e = rows[static_cast<std::size_t>(j)];
-                if (e.yMax < top - 1 || e.yMin > top + kBand)
-                    continue; // touches neither the band nor its context rows
-                band.mapRow(src.row(j), W, e.lx, e.ly, e.rx - e.lx, e.ry - e.ly, e.yMin, e.yMax);
-            }
-            const int inner = std::min(kBand, DH - top);
-            const std::size_t first = ws * static_cast<std::size_t>(kMargin); // upper context row
-            fillIsolatedHoles(buffer.data() + first, DW, inner);
-            for (int r = 0; r < inner; r += 2) {
-                const Cell *a = buffer.data() + first + ws * static_cast<std::size_t>(1 + r);
-                const Cell *b2 = r + 1 < inner ? a + ws : a;
-                halveRow(a, b2, half.row((top + r) / 2), DW);
-            }
-            const int done = bandsDone.fetch_add(1) + 1;
-            if (reporting)
-                report(done);
+    Cells helperCells;
+    int workers = 1;
+    if (threads == WarpThreads::Available && bands > 1 && std::thread::hardware_concurrency() > 1) {
+        try {
+            helperCells.resize(cells.size());
+            workers = 2;
+        } catch (const std::bad_alloc &) {
+            // No memory for a second buffer: one thread does it all.
         }
-    };
-    {
-        Cells helperCells;
-        std::thread helper;
-        if (threads == WarpThreads::Available && bands > 1 &&
-            std::thread::hardware_concurrency() > 1) {
-            try {
-                helperCells.resize(cells.size());
-                helper = std::thread([&] { runBands(helperCells, false); });
-            } catch (const std::exception &) {
-                Cells().swap(helperCells); // no memory or no thread: this one does it all
-            }
-        }
-        const JoinOnExit joined{helper};
-        runBands(cells, true);
     }
+    shareOut(bands, workers, [&](int b, int worker) {
+        Cells &buffer = worker == 0 ? cells : helperCells;
+        const int top = b * kBand;
+        const long long bufTop = static_cast<long long>(top) - 1 - kMargin;
+        // Only the band and its two context rows are read back; the
+        // margins just catch writes, so they need no clearing.
+        std::memset(buffer.data() + ws * static_cast<std::size_t>(kMargin), 0xff,
+                    ws * static_cast<std::size_t>(kBand + 2) * sizeof(Cell));
+        BandWriter band{buffer.data(),
+                        ws,
+                        DW,
+                        bufTop,
+                        std::max<long long>(bufTop, 0),
+                        std::min<long long>(bufTop + bufRows, DH),
+                        loops == WarpRowLoops::Fastest};
+        for (int j = 0; j < H; ++j) {
+            const RowEnds &e = rows[static_cast<std::size_t>(j)];
+            if (e.yMax < top - 1 || e.yMin > top + kBand)
+                continue; // touches neither the band nor its context rows
+            band.mapRow(src.row(j), W, e.lx, e.ly, e.rx - e.lx, e.ry - e.ly, e.yMin, e.yMax);
+        }
+        const int inner = std::min(kBand, DH - top);
+        const std::size_t first = ws * static_cast<std::size_t>(kMargin); // upper context row
+        fillIsolatedHoles(buffer.data() + first, DW, inner);
+        for (int r = 0; r < inner; r += 2) {
+            const Cell *a = buffer.data() + first + ws * static_cast<std::size_t>(1 + r);
+            const Cell *b2 = r + 1 < inner ? a + ws : a;
+            halveRow(a, b2, half.row((top + r) / 2), DW);
+        }
+        const int done = bandsDone.fetch_add(1) + 1;
+        if (worker == 0)
+            report(done);
+    });
+    Cells().swap(helperCells);
     report(bands);
     Cells().swap(cells);
     if (half.width() == unscaledW && half.height() == unscaledH)

@@ -1,12 +1,12 @@
 #include "output/band_deflate.h"
 
+#include "image/share_out.h"
 #include "output/png_encoder.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include <zlib.h>
@@ -104,23 +104,9 @@ bool deflateFilteredRows(const image::Raster &image, int bands, std::vector<unsi
             b.end = static_cast<int>(static_cast<long long>(image.height()) * (i + 1) / count);
             b.last = i == count - 1;
         }
-        std::vector<std::thread> helpers;
-        helpers.reserve(parts.size());
-        std::size_t started = 1;
-        try {
-            for (; started < parts.size(); ++started) {
-                Band &band = parts[started];
-                helpers.emplace_back(
-                    [&image, &settings, &band] { deflateBand(image, settings, band); });
-            }
-        } catch (const std::system_error &) {
-            // No more threads: the bands left are done here.
-        }
-        for (std::size_t i = started; i < parts.size(); ++i)
-            deflateBand(image, settings, parts[i]);
-        deflateBand(image, settings, parts[0]);
-        for (std::thread &t : helpers)
-            t.join();
+        image::shareOut(count, count, [&](int i, int) {
+            deflateBand(image, settings, parts[static_cast<std::size_t>(i)]);
+        });
 
         // The zlib header for a 32 KiB window and the fastest level.
         out.assign({0x78, 0x01});
