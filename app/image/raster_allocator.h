@@ -12,7 +12,6 @@ namespace r57::image {
 
 namespace detail {
 inline constexpr std::size_t kLargeBuffer = std::size_t{4} << 20;
-inline constexpr std::size_t kLargePage = std::size_t{2} << 20;
 void *allocateLargeBuffer(std::size_t bytes);
 void freeLargeBuffer(void *buffer, std::size_t bytes) noexcept;
 } // namespace detail

@@ -33,7 +33,7 @@ void returnLargeImageBuffersAtOnce() {
 
 void preferLargePages(void *buffer, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t page = std::uintptr_t{2} << 20; // x86-64 and arm64 with 4 KB pages
+    constexpr std::uintptr_t page = kLargePageBytes;
     const auto start = reinterpret_cast<std::uintptr_t>(buffer);
     const std::uintptr_t first = (start + page - 1) & ~(page - 1);
     const std::uintptr_t end = (start + size) & ~(page - 1);

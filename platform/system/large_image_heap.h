@@ -23,4 +23,7 @@ void returnLargeImageBuffersAtOnce();
 // has no such advice.
 void preferLargePages(void *buffer, std::size_t size);
 
+// The size of those large pages (x86-64 and arm64 with 4 KB base pages).
+inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+
 } // namespace r57::platform
