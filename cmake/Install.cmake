@@ -55,7 +55,8 @@ if(TARGET r57software)
   add_dependencies(r57software r57_guide_beside_program)
 endif()
 
-# Desktop entry, icon and AppStream metainfo, named after the application id.
+# Desktop entry and AppStream metainfo, named after the application id (the
+# icon is installed with the program: cmake/ProgramIcon.cmake).
 set(R57_PROJECT_URL "https://example.org/r57software" CACHE STRING
     "Where the project is published; the metainfo's screenshots are under <url>/docs/screenshots")
 set(R57_BOARDLINK_SOVERSION ${PROJECT_VERSION_MAJOR})
@@ -67,8 +68,6 @@ configure_file(${r57_pack}/r57software.metainfo.xml.in ${r57_gen}/${R57_APP_ID}.
 if(TARGET r57software)
   install(FILES ${r57_gen}/${R57_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${r57_pack}/r57software.svg DESTINATION
-          ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${R57_APP_ID}.svg)
   install(FILES ${r57_gen}/${R57_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()

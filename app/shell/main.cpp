@@ -8,10 +8,26 @@
 #include "shell/window_set.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
 #include <optional>
+
+namespace {
+
+// Every size the build drew from the SVG; the window manager picks from them.
+QIcon programIcon() {
+    QIcon icon;
+    const QDir folder(QStringLiteral(":/icons"));
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        icon.addFile(folder.filePath(name));
+    }
+    return icon;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     using namespace r57;
@@ -26,6 +42,9 @@ int main(int argc, char **argv) {
     platform::chooseQtPlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DARO R-57 Software"));
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral(R57_APP_ID));
+    QApplication::setWindowIcon(programIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 
     const shell::OpenScanArguments arguments = shell::parseOpenScan(QApplication::arguments());

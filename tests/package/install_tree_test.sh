@@ -31,6 +31,12 @@ for file in include/boardlink.h "$libdir/pkgconfig/boardlink.pc" \
   share/bash-completion/completions/r57cli share/r57software/help/index.html; do
   [[ -f $root/$file ]] || fail "$file missing"
 done
+# The icon's bitmap sizes, each drawn at its size.
+for size in 16 24 32 48 64 128 256; do
+  png=$root/share/icons/hicolor/${size}x$size/apps/$id.png
+  [[ $(file -b "$png" 2>/dev/null) == "PNG image data, $size x $size,"* ]] ||
+    fail "icon ${size}x$size: $(file -b "$png" 2>&1)"
+done
 
 # The library: the real file, the SONAME link beside it, the link for -l.
 soname=$(readelf -d "$root/$libdir/libboardlink.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')

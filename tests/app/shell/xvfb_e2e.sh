@@ -13,7 +13,7 @@ board_search_test=$3
 shots=${4:-}
 
 . "$(dirname "$0")/xvfb_lib.sh"
-require_tools Xvfb xwininfo xdotool import convert unshare ip
+require_tools Xvfb xwininfo xprop xdotool import convert unshare ip
 enter_netns "$0" "$@"
 
 work=$(mktemp -d)
@@ -86,6 +86,17 @@ for place in 0+17 1246+17 1246+749 0+749; do
   wait_for "\"Marker\".*34x34+$place " 1 || fail "no mark at $place"
 done
 echo "main window and marks shown"
+
+# The desktop's menu entry names the window's class, and the window carries
+# the icon's sizes for task bars and window switchers.
+main_window=$(xdotool search --onlyvisible --name '^DARO R-57 Software$' | head -n 1)
+[[ $(xprop -id "$main_window" WM_CLASS) == *'= "r57software", '* ]] ||
+  fail "main window's class is not r57software: $(xprop -id "$main_window" WM_CLASS)"
+icon=$(xprop -len 1000000 -id "$main_window" _NET_WM_ICON)
+for size in 16 32 48 256; do
+  [[ $icon == *"Icon ($size x $size)"* ]] || fail "main window has no $size x $size icon"
+done
+echo "main window carries its class and icon"
 
 # A second start ends at once with status 0 and leaves the first running.
 status=0
