@@ -18,8 +18,13 @@ deb=$(ls "${R57_PACKAGE_DIR:-$root/build-package}"/r57software_*.deb)
 
 work=$(mktemp -d)
 pids=()
+installed=0
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  # A run that stopped half-way leaves the machine as it found it.
+  if ((installed)); then
+    DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq r57software >/dev/null 2>&1 || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,8 +37,10 @@ for lib in libc6 libqt6widgets6 libpng16-16 libhpdf; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib (computed from the binaries)"
 done
 
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log"; exit 1; }
+# Recommends left out: the test adds nothing to the machine but the package.
+installed=1
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" \
+  >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
 dpkg -L r57software >"$work/files"
 
 for program in r57software r57cli boardsim; do
@@ -87,6 +94,7 @@ wait "$app" 2>/dev/null || true
 
 DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq r57software >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; exit 1; }
+installed=0
 status=$(dpkg-query -W -f='${Status}' r57software 2>/dev/null || true)
 [[ -z $status || $status == *not-installed ]] || fail "dpkg still has r57software: $status"
 # Every file of the package is gone; a folder may stay only when another
