@@ -75,8 +75,13 @@ endif()
 # Man pages and the bash completion, generated from the programs' own --help.
 find_program(R57_HELP2MAN help2man REQUIRED)
 set(r57_man_pages "")
-foreach(page IN ITEMS "r57cli|drive a capture whiteboard and compose its images from a terminal"
+set(r57_man_page_list "r57cli|drive a capture whiteboard and compose its images from a terminal"
                       "boardsim|a simulated capture whiteboard for trying the program without one")
+if(TARGET r57software)
+  list(APPEND r57_man_page_list
+       "r57software|capture the handwriting on a whiteboard together with the projected screen")
+endif()
+foreach(page IN LISTS r57_man_page_list)
   string(REPLACE "|" ";" page "${page}")
   list(GET page 0 program)
   list(GET page 1 summary)

@@ -1,9 +1,10 @@
-// r57software: single instance check, then the long-lived windows in their
-// fixed order, then the event loop.
+// r57software: help and version on the terminal, the single instance check,
+// then the long-lived windows in their fixed order, then the event loop.
 #include "config/ini_file_io.h"
 #include "platform/system/display_session.h"
 #include "platform/system/large_image_heap.h"
 #include "platform/system/single_instance.h"
+#include "platform/system/version.h"
 #include "shell/open_scan.h"
 #include "shell/window_set.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -27,10 +29,43 @@ QIcon programIcon() {
     return icon;
 }
 
+bool mayAskForHelpOrVersion(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-h" || argument == "--help" || argument == "-v" ||
+            argument == "--version") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Help and version are answered without a display and also while another
+// instance runs; nothing when the line asks for neither.
+std::optional<int> answerHelpOrVersion(int argc, char **argv) {
+    if (!mayAskForHelpOrVersion(argc, argv)) {
+        return std::nullopt;
+    }
+    const QCoreApplication core(argc, argv);
+    const r57::shell::OpenScanArguments arguments =
+        r57::shell::parseOpenScan(QCoreApplication::arguments());
+    // A line this cannot read may hold Qt's own options: the full start reads it.
+    if (arguments.exitCode != 0) {
+        return std::nullopt;
+    }
+    std::fputs(arguments.message.c_str(), stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     using namespace r57;
+    QCoreApplication::setApplicationName(QStringLiteral("DARO R-57 Software"));
+    QCoreApplication::setApplicationVersion(QString::fromStdString(platform::fileVersionText()));
+    if (const std::optional<int> status = answerHelpOrVersion(argc, argv)) {
+        return *status;
+    }
     std::optional<platform::InstanceLock> lock = platform::claimSingleInstance();
     if (!lock) {
         return 0;
@@ -41,7 +76,6 @@ int main(int argc, char **argv) {
     // and the frameless main window can be placed.
     platform::chooseQtPlatform();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("DARO R-57 Software"));
     // Lets the desktop match the windows to the installed entry and its icon.
     QApplication::setDesktopFileName(QStringLiteral(R57_APP_ID));
     QApplication::setWindowIcon(programIcon());

@@ -8,8 +8,13 @@ namespace r57::shell {
 OpenScanArguments parseOpenScan(const QStringList &arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("The desktop companion of the capture whiteboard."));
-    const QCommandLineOption help = parser.addHelpOption();
+        QStringLiteral("The desktop companion of the capture whiteboard. It also takes Qt's own "
+                       "options, such as -platform and -style."));
+    // Not Qt's help option: its --help-all promises Qt's options, which only
+    // QCommandLineParser::process() lists, and that ends the process.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption open(QStringLiteral("open"),
                                   QStringLiteral("Show a saved board scan as a capture."),

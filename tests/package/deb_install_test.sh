@@ -52,7 +52,7 @@ libraries=$(ldd /usr/bin/r57cli)
 # /lib is /usr/lib on a merged-/usr system; the loader's cache may name either.
 [[ $libraries =~ libboardlink\.so\.[0-9]+\ =\>\ (/usr)?/lib/ ]] ||
   fail "r57cli does not load the installed libboardlink"
-for page in r57cli boardsim; do
+for page in r57software r57cli boardsim; do
   file=$(man -w "$page") || { fail "man does not find $page"; continue; }
   grep -qx "$file" "$work/files" || fail "man found $file, not the package's page"
   MANWIDTH=100 man -l "$file" >"$work/$page.txt" 2>&1 || fail "man -l $file"

@@ -27,7 +27,7 @@ for file in bin/r57software bin/r57cli bin/boardsim; do
 done
 for file in include/boardlink.h "$libdir/pkgconfig/boardlink.pc" \
   "share/applications/$id.desktop" "share/icons/hicolor/scalable/apps/$id.svg" \
-  "share/metainfo/$id.metainfo.xml" share/man/man1/r57cli.1.gz share/man/man1/boardsim.1.gz \
+  "share/metainfo/$id.metainfo.xml" share/man/man1/r57cli.1.gz share/man/man1/boardsim.1.gz share/man/man1/r57software.1.gz \
   share/bash-completion/completions/r57cli share/r57software/help/index.html; do
   [[ -f $root/$file ]] || fail "$file missing"
 done

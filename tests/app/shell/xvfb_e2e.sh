@@ -106,6 +106,16 @@ kill -0 "$app" 2>/dev/null || fail "first instance gone"
 (($(windows | grep -c '210x82+') == 1)) || fail "second instance showed a window"
 echo "second instance ended with 0"
 
+# Help and version are answered on the terminal: without a display, and also
+# while an instance runs.
+help=$(timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help 2>&1) ||
+  fail "--help ended with $?"
+[[ $help == *"--open <BOARD>"* ]] || fail "--help printed: $help"
+version=$(timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version 2>&1) ||
+  fail "--version ended with $?"
+[[ $version =~ ^"DARO R-57 Software "[0-9]+\.[0-9]+ ]] || fail "--version printed: $version"
+echo "help and version on the terminal"
+
 # The help button (16 x 16 at 157, 3) opens the guide the build put beside
 # the program.
 xdotool mousemove $((1006 + 157 + 8)) $((40 + 3 + 8)) click 1
