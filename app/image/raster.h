@@ -4,9 +4,9 @@
 // (x, y) with (0, 0) the top-left pixel. The one conversion to and from
 // QImage lives in the widgets library.
 #include "image/raster_allocator.h"
+
 #include <cstddef>
 #include <cstdint>
-
 #include <vector>
 
 namespace r57::image {
