@@ -15,7 +15,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <string_view>
 
 namespace {
 
@@ -29,21 +28,10 @@ QIcon programIcon() {
     return icon;
 }
 
-bool mayAskForHelpOrVersion(int argc, char **argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "-h" || argument == "--help" || argument == "-v" ||
-            argument == "--version") {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Help and version are answered without a display and also while another
 // instance runs; nothing when the line asks for neither.
 std::optional<int> answerHelpOrVersion(int argc, char **argv) {
-    if (!mayAskForHelpOrVersion(argc, argv)) {
+    if (!r57::shell::mayAskForHelpOrVersion(argc, argv)) {
         return std::nullopt;
     }
     const QCoreApplication core(argc, argv);

@@ -4,18 +4,43 @@
 #include <QCoreApplication>
 
 namespace r57::shell {
+namespace {
+
+// Not Qt's help option: its --help-all promises Qt's options, which only
+// QCommandLineParser::process() lists, and that ends the process.
+QCommandLineOption helpOption() {
+    return {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")};
+}
+
+QCommandLineOption versionOption() {
+    return {{QStringLiteral("v"), QStringLiteral("version")},
+            QStringLiteral("Displays version information.")};
+}
+
+} // namespace
+
+bool mayAskForHelpOrVersion(int argc, const char *const *argv) {
+    QStringList spellings;
+    for (const QCommandLineOption &option : {helpOption(), versionOption()}) {
+        for (const QString &name : option.names())
+            spellings << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (spellings.contains(QString::fromLocal8Bit(argv[i])))
+            return true;
+    }
+    return false;
+}
 
 OpenScanArguments parseOpenScan(const QStringList &arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The desktop companion of the capture whiteboard. It also takes Qt's own "
                        "options, such as -platform and -style."));
-    // Not Qt's help option: its --help-all promises Qt's options, which only
-    // QCommandLineParser::process() lists, and that ends the process.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays this help."));
+    const QCommandLineOption help = helpOption();
+    const QCommandLineOption version = versionOption();
     parser.addOption(help);
-    const QCommandLineOption version = parser.addVersionOption();
+    parser.addOption(version);
     const QCommandLineOption open(QStringLiteral("open"),
                                   QStringLiteral("Show a saved board scan as a capture."),
                                   QStringLiteral("BOARD"));

@@ -23,4 +23,8 @@ struct OpenScanArguments {
 
 OpenScanArguments parseOpenScan(const QStringList &arguments);
 
+// Whether the program's raw line holds one of the help or version options
+// that parseOpenScan reads: those are answered before a display is opened.
+bool mayAskForHelpOrVersion(int argc, const char *const *argv);
+
 } // namespace r57::shell
