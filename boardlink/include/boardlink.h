@@ -48,6 +48,10 @@ extern "C" {
 #define BOARDLINK_LIST_CAPACITY 1601    /* 100 entries of "255.255.255.255;" */
 #define BOARDLINK_MODEL_CAPACITY 18     /* 17 characters of model name */
 #define BOARDLINK_FILE_NAME_CAPACITY 22 /* a made name: "20240105_143002-1.Jpg" */
+/* A reception stops, and fails, once its file would pass this size: above
+ * the largest image any caller can load (40 million pixels of 16-bit RGBA),
+ * so only a peer that keeps sending meets it. */
+#define BOARDLINK_MAX_IMAGE_BYTES (512LL * 1024 * 1024)
 
 /* Time limits of a command operation, in milliseconds. */
 #define BOARDLINK_CONNECT_TIMEOUT_MS 3000 /* TCP connect to the board */
@@ -118,7 +122,10 @@ BOARDLINK_API int cmdMakeBoardCancel_C(const char *address, int localPort, int p
  * Result: -1 when the command connection failed, or was aborted before it
  * was made (nothing else happens, *ack untouched); otherwise the
  * reception's result once it has ended: 0 the file is complete, -3 the
- * reception failed or was aborted. Blocks until the board has sent the
+ * reception failed or was aborted. When -3 came from the file (it could not
+ * be opened or written, or the stream passed BOARDLINK_MAX_IMAGE_BYTES),
+ * errno holds the reason on return: ENOSPC for a full disk, EFBIG for the
+ * size limit, EACCES, ...; after any other failure errno is 0. Blocks until the board has sent the
  * image and closed, or the reception is aborted: run it on a thread of its
  * own. */
 BOARDLINK_API int cmdMakeBoardCapture_C(const char *address, int localPort, int password,
@@ -137,7 +144,9 @@ BOARDLINK_API int cmdMakeBoardCapture_C(const char *address, int localPort, int 
  * Result: 0 the board closed the stream and every byte reached the file;
  * -3 binding, listening, accepting, opening or writing the file, or
  * receiving failed, or the reception was aborted (the bytes received so far
- * stay in the file). There is no time limit: a board that never connects,
+ * stay in the file), with errno set as for cmdMakeBoardCapture_C when the
+ * file was the cause. A stream that passes BOARDLINK_MAX_IMAGE_BYTES is
+ * cut off. There is no time limit: a board that never connects,
  * or connects and never sends, keeps it waiting until it is aborted. */
 BOARDLINK_API int cmdMakeBoardCaptureReceive_C(const char *address, int password,
                                                const char *folder, int *folderCapacity,

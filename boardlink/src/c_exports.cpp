@@ -8,6 +8,7 @@
 #include "reception_registration.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,14 @@ ReceptionRequest receptionFor(const char *folder, const char *fileName) {
     reception.fileName = fileName != nullptr ? fileName : "";
     reception.checkedSteps = true;
     return reception;
+}
+
+// A failed reception leaves errno saying whether its file was the cause.
+int withFileError(int result, int fileError) {
+    if (result != 0) {
+        errno = fileError;
+    }
+    return result;
 }
 
 } // namespace
@@ -112,8 +121,12 @@ int cmdMakeBoardCapture_C(const char *address, int localPort, int password, cons
     // The acknowledge goes out before the reception starts: the caller may
     // read it while the reception still waits.
     const auto acknowledged = ack != nullptr ? ack : &acknowledge;
-    return capture(address, localPort, password, receptionFor(folder, fileName), acknowledged,
-                   nameMade, trace);
+    int fileError = 0;
+    ReceptionRequest reception = receptionFor(folder, fileName);
+    reception.fileError = &fileError;
+    const int result =
+        capture(address, localPort, password, reception, acknowledged, nameMade, trace);
+    return withFileError(result, fileError);
 }
 
 int cmdMakeBoardCaptureReceive_C(const char *address, int /*password*/, const char *folder,
@@ -124,7 +137,9 @@ int cmdMakeBoardCaptureReceive_C(const char *address, int /*password*/, const ch
     ReceptionRequest reception = receptionFor(folder, fileName);
     reception.listenPort = listenPort;
     reception.boardAddress = address != nullptr ? address : "";
-    return receive(reception, nameMade, trace);
+    int fileError = 0;
+    reception.fileError = &fileError;
+    return withFileError(receive(reception, nameMade, trace), fileError);
 }
 
 int cmdGetBoardEnv(char *out) {

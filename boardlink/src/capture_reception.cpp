@@ -59,6 +59,12 @@ int receiveCapture(const ReceptionRequest &request, const ReceptionRegistration 
     const bool checked = request.checkedSteps;
     const std::string path = (request.folder.empty() ? "./" : request.folder) + request.fileName;
     trace("_fullpath:%s\n", path.c_str());
+    const auto fileFailed = [&](int error) {
+        if (request.fileError != nullptr) {
+            *request.fileError = error;
+        }
+        return -3;
+    };
     const int wakeFd = registration.wakeFd();
     const auto aborted = [&] {
         trace("reception aborted.\n");
@@ -99,8 +105,9 @@ int receiveCapture(const ReceptionRequest &request, const ReceptionRegistration 
         // only when it would receive.
         file = std::make_unique<File>(path);
         if (file->get() == nullptr) {
+            const int error = errno;
             trace("file open failure.\n");
-            return -3;
+            return fileFailed(error);
         }
         if (!listening) {
             return -3;
@@ -148,13 +155,15 @@ int receiveCapture(const ReceptionRequest &request, const ReceptionRegistration 
         trace("dataAddr_dst _port:%d\n---\n", peerPort);
         file = std::make_unique<File>(path);
         if (file->get() == nullptr) {
+            const int error = errno;
             trace("file open failure.\n");
-            return -3;
+            return fileFailed(error);
         }
     }
 
     const StreamTrace lines{checked ? &trace : nullptr, port, peerPort};
     StreamCopy copy;
+    copy.limit = request.maxFileBytes;
     copyStream(data.fd(), file->get(), wakeFd, lines, copy);
     // The board has closed its side: a few more receives, 200 ms apart,
     // before the reception ends.
@@ -182,13 +191,14 @@ int receiveCapture(const ReceptionRequest &request, const ReceptionRegistration 
         data.closeAbortive();
         return -3;
     case StreamEnd::WriteFailed:
-        trace("file write failure.\n");
+        trace(copy.error == EFBIG ? "image too large.\n" : "file write failure.\n");
         data.closeAbortive();
-        return -3;
+        return fileFailed(copy.error);
     }
     if (!file->close()) {
+        const int error = errno;
         trace("file write failure.\n");
-        return -3;
+        return fileFailed(error);
     }
     return 0;
 }

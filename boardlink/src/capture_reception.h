@@ -5,6 +5,7 @@
 // into a file. Blocks the calling thread until the stream ends or the
 // registration is aborted from another thread.
 
+#include "boardlink.h"
 #include "reception_registration.h"
 #include "tracer.h"
 
@@ -23,6 +24,11 @@ struct ReceptionRequest {
     // The character-array family waits 1000 ms before binding (the board
     // needs time to start its stream) and checks and traces every step.
     bool checkedSteps = true;
+    // No real image is larger; a peer that keeps sending is cut off here.
+    long long maxFileBytes = BOARDLINK_MAX_IMAGE_BYTES;
+    // Gets errno when the file could not be opened or written (EFBIG past
+    // maxFileBytes), so that a caller can say why; may be null.
+    int *fileError = nullptr;
 };
 
 // "%04d%02d%02d_%02d%02d%02d-1.Jpg" from the given local time.

@@ -3,6 +3,7 @@
 #include "socket.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <poll.h>
 #include <sys/socket.h>
@@ -46,10 +47,17 @@ void copyStream(int dataFd, std::FILE *file, int wakeFd, const StreamTrace &line
         const long long skip = std::min<long long>(copy.headerLeft, n);
         copy.headerLeft -= skip;
         const size_t keep = static_cast<size_t>(n - skip);
-        if (keep > 0 && std::fwrite(buffer + skip, 1, keep, file) != keep) {
+        if (copy.written > copy.limit - static_cast<long long>(keep)) {
+            copy.error = EFBIG;
             copy.end = StreamEnd::WriteFailed;
             return;
         }
+        if (keep > 0 && std::fwrite(buffer + skip, 1, keep, file) != keep) {
+            copy.error = errno;
+            copy.end = StreamEnd::WriteFailed;
+            return;
+        }
+        copy.written += static_cast<long long>(keep);
         copy.total += n;
         shown = n;
     }

@@ -6,6 +6,7 @@
 
 #include "tracer.h"
 
+#include <climits>
 #include <cstdio>
 
 namespace r57::boardlink {
@@ -20,6 +21,9 @@ struct StreamCopy {
     StreamEnd end = StreamEnd::Closed;
     long long total = 0;                      // bytes received, header included
     long long headerLeft = kStreamHeaderSize; // header bytes still to drop
+    long long written = 0;                    // bytes that went to the file
+    long long limit = LLONG_MAX;              // more than this is refused
+    int error = 0;                            // errno behind WriteFailed
 };
 
 // What the per-receive trace line shows; trace == nullptr leaves it out.
@@ -30,8 +34,9 @@ struct StreamTrace {
 };
 
 // Copies until the peer closes (a receive of zero bytes), an error, or wakeFd
-// becomes readable, and sets copy.end. dataFd must be non-blocking. The first
-// 15 bytes of the stream are dropped whatever pieces they arrive in.
+// becomes readable, and sets copy.end. A stream that would put more than
+// copy.limit bytes in the file ends as WriteFailed with EFBIG. dataFd must be non-blocking. The
+// first 15 bytes of the stream are dropped whatever pieces they arrive in.
 void copyStream(int dataFd, std::FILE *file, int wakeFd, const StreamTrace &lines,
                 StreamCopy &copy);
 

@@ -3,9 +3,12 @@
 #include "boardlink.h"
 #include "fake_board.h"
 #include "listening_port.h"
+#include "socket.h"
+#include "stream_copy.h"
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -285,12 +288,15 @@ TEST(Capture, ConnectionFromAnotherAddressIsClosedAndTheBoardStillServed) {
     EXPECT_NE(trace.text().find("Refused connection from 127.0."), std::string::npos);
 }
 
+// A full disk (/dev/full) and a missing folder: failures that say why in errno.
 TEST(Capture, WriteErrorIsAFailure) {
     CaptureBoard board(Back::Stream, withHeader(payload(200000)));
     TraceCapture trace;
     CaptureCall call;
     std::strcpy(call.fileName, "full");
+    errno = 0;
     EXPECT_EQ(capture(board.address(), 0, "/dev/", call), -3);
+    EXPECT_EQ(errno, ENOSPC);
     EXPECT_NE(trace.text().find("file write failure.\n"), std::string::npos);
 }
 
@@ -300,7 +306,41 @@ TEST(Capture, MissingFolderIsAFailure) {
     TraceCapture trace;
     CaptureCall call;
     EXPECT_EQ(capture(board.address(), 0, folder.path() + "missing/", call), -3);
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_NE(trace.text().find("file open failure.\n"), std::string::npos);
+}
+
+// A peer that keeps sending is cut off at the limit, however it splits the
+// stream, and the file holds no more than the limit.
+TEST(Reception, StreamPastTheLimitIsCutOffWithEfbig) {
+    for (const long long limit : {0LL, 4096LL, 10000LL}) {
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        setNonBlocking(fds[0]);
+        std::thread sender([fd = fds[1]] {
+            const Bytes chunk(3000, 0x5A);
+            // Far past any limit below; stops once the reader has gone.
+            for (int i = 0; i < 100; ++i) {
+                if (::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0) {
+                    break;
+                }
+            }
+            ::close(fd);
+        });
+        std::FILE *file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        StreamCopy copy;
+        copy.limit = limit;
+        copyStream(fds[0], file, -1, {}, copy);
+        ::close(fds[0]);
+        sender.join();
+        EXPECT_EQ(copy.end, StreamEnd::WriteFailed) << limit;
+        EXPECT_EQ(copy.error, EFBIG) << limit;
+        std::fflush(file);
+        EXPECT_LE(std::ftell(file), limit);
+        EXPECT_GT(std::ftell(file) + kReceiveChunk, limit) << "cut off at the piece that passed it";
+        std::fclose(file);
+    }
 }
 
 TEST(Capture, RefusedCaptureStillListensAndGivesTheAcknowledge) {
