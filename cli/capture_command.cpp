@@ -147,7 +147,13 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &te
     request.MarkColourIndex = options.markColour;
     request.screenshot = screen.get();
     ExitCode handOver = ExitCode::Ok;
+    bool keptRaw = false;
+    bool wrote = false;
     request.output.OpenCapturedImage = [&](const std::string &received, image::Raster &screenshot) {
+        if (session.ui.interrupted()) {
+            handOver = ExitCode::Cancelled;
+            return 0;
+        }
         const fs::path board = fs::path(received) / usb::BoardImageName;
         if (!options.raw.empty()) {
             std::error_code copyError;
@@ -158,6 +164,7 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &te
                 handOver = ExitCode::FileError;
                 return -static_cast<int>(handOver);
             }
+            keptRaw = true;
         }
         ComposeOptions compose;
         compose.board = board;
@@ -166,6 +173,7 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &te
         compose.markColour = options.markColour;
         compose.wide = options.wide || session.values.ModelVariant == 'W';
         handOver = runCompose(compose, std::cout, std::cerr);
+        wrote = handOver == ExitCode::Ok;
         return -static_cast<int>(handOver);
     };
 
@@ -173,6 +181,21 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &te
     ExitCode code = captureExitCode(outcome.end);
     if (outcome.end == capture::CaptureEnd::OpenFailed && handOver != ExitCode::Ok) {
         code = handOver;
+    }
+    if (session.ui.interrupted()) {
+        // Stopped while the image was composed and written: what this
+        // command wrote goes again, as after a stop at any earlier wait.
+        if (wrote) {
+            fs::remove(target, error);
+        }
+        if (keptRaw) {
+            fs::remove(options.raw, error);
+        }
+        if (code != ExitCode::Cancelled) {
+            session.ui.showMessage(std::string("r57cli: ") +
+                                   describeEnd(capture::CaptureEnd::Cancelled));
+        }
+        code = ExitCode::Cancelled;
     }
     // The program says nothing on some ends (the board reported a failure,
     // a result status without a message); a terminal user still learns why.

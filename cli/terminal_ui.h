@@ -20,6 +20,8 @@ public:
     // Without a terminal to ask on the entry counts as cancelled.
     std::optional<std::string> askPassword(const std::function<void()> &showPassword) override;
     void processPendingEvents() override {}
+    // Ctrl-C or SIGTERM stops the whole command, at whatever wait it is.
+    bool stopRequested() const override { return m_interrupt.requested(); }
     void openProgress(ports::ProgressKind kind, const ports::ProgressView &view) override;
     void updateProgress(const ports::ProgressView &view) override;
     bool takeCancelRequest() override;

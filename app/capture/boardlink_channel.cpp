@@ -3,6 +3,7 @@
 #include <boardlink.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace r57::capture {
 
@@ -51,9 +52,12 @@ int BoardlinkChannel::MakeBoardCancel(const std::string &address, int port, int 
 }
 
 int BoardlinkChannel::MakeBoardCapture(ports::CaptureThreadParams &params) {
-    return cmdMakeBoardCapture_C(params.address.c_str(), params.localPort, params.password,
-                                 params.folder.c_str(), &params.folderCapacity,
-                                 params.fileName.data(), &params.fileNameCapacity, &params.ack);
+    errno = 0;
+    const int result = cmdMakeBoardCapture_C(
+        params.address.c_str(), params.localPort, params.password, params.folder.c_str(),
+        &params.folderCapacity, params.fileName.data(), &params.fileNameCapacity, &params.ack);
+    params.systemError = result == -3 ? errno : 0;
+    return result;
 }
 
 int BoardlinkChannel::AbortBoardCapture(int localPort) {

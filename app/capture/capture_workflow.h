@@ -7,6 +7,8 @@
 #include "capture/capture_request.h"
 #include "capture/workflow_ports.h"
 
+#include <string>
+
 namespace r57::capture {
 
 // How a capture ended; the messages have been shown through the Ui.
@@ -30,6 +32,9 @@ struct CaptureOutcome {
     CaptureEnd end = CaptureEnd::Composed;
     bool usb = false;
     int code = 0; // the output's result
+    // What lay behind a failure, in words (a full disk, the channel's code),
+    // shown after the message; empty when the message says it all.
+    std::string reason;
 };
 
 class CaptureWorkflow {

@@ -62,9 +62,11 @@ FeedOutcome FeedWorkflow::lanFeed() {
     ports::BoardStatus status;
     p.lan.GetBoardStatus(v.BoardAddress, v.BoardPort, v.BoardPassword, status);
     if (status.wantsPassword() && !enterBoardPassword(p, status)) {
-        return fail(nullptr, FeedEnd::PasswordCancelled);
+        return fail(nullptr, stopRequested(p) ? FeedEnd::Cancelled : FeedEnd::PasswordCancelled);
     }
-    waitWithEvents(p, 50ms);
+    if (!waitWithEvents(p, 50ms)) {
+        return {FeedEnd::Cancelled, false};
+    }
     if (status.state == 1 || status.state == 3) {
         return fail(&texts.MsgStatusBusy, FeedEnd::Busy);
     }
@@ -75,7 +77,9 @@ FeedOutcome FeedWorkflow::lanFeed() {
     std::string model;
     const bool known = p.lan.GetBoardType(v.BoardAddress, v.BoardPort, model) == 0;
     v.LongFeed = !(known && isShortFeedModel(model));
-    waitWithEvents(p, 50ms);
+    if (!waitWithEvents(p, 50ms)) {
+        return {FeedEnd::Cancelled, false};
+    }
     int ack = 0;
     p.lan.MakeBoardFeed(v.BoardAddress, v.BoardPort, v.BoardPassword, ack);
     if (ack != 6) {
@@ -113,9 +117,21 @@ FeedOutcome FeedWorkflow::usbFeed() {
     showDevice(p);
     p.mainWindow.EnableMainButtons(false);
     FeedOutcome outcome{FeedEnd::Done, true};
-    switch (p.usb.SendBoardCommand(usb::BoardCommandFeed, 2000, true)) {
+    const int sent = p.usb.SendBoardCommand(usb::BoardCommandFeed, 2000, true);
+    if (stopRequested(p) && sent != usb::ChannelBusy) {
+        // Stopped before or while the command went out: the board is told.
+        if (sent == usb::ChannelServed) {
+            p.usb.SendBoardCommand(usb::BoardCommandCancel, 2000, true);
+        }
+        p.mainWindow.EnableMainButtons(true);
+        return {FeedEnd::Cancelled, true};
+    }
+    switch (sent) {
     case usb::ChannelServed:
-        waitWithEvents(p, v.timings.usbFeedSettle);
+        if (!waitWithEvents(p, v.timings.usbFeedSettle)) {
+            p.usb.SendBoardCommand(usb::BoardCommandCancel, 2000, true);
+            outcome.end = FeedEnd::Cancelled;
+        }
         break;
     case usb::ChannelBusy:
         outcome.end = FeedEnd::Pending;

@@ -8,6 +8,9 @@
 #include "capture/progress_poll.h"
 #include "usb/board_protocol.h"
 
+#include <boardlink.h>
+
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -55,6 +58,19 @@ void takeBoardValues(WorkflowPorts &ports, const CaptureRequest &request) {
     ports.mainWindow.ShowDeviceLabel(label);
 }
 
+// Why the library gave up on the image, in words; empty when it did not
+// say (the board's stream broke, the wait ran out).
+std::string receptionFailure(int systemError, const std::string &folder) {
+    if (systemError == EFBIG) {
+        return "the board sent more than " + std::to_string(BOARDLINK_MAX_IMAGE_BYTES >> 20) +
+               " MB, more than any image the program loads";
+    }
+    if (systemError != 0) {
+        return std::generic_category().message(systemError) + " (" + folder + ")";
+    }
+    return {};
+}
+
 } // namespace
 
 CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
@@ -74,7 +90,18 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
         if (message != nullptr) {
             p.ui.showMessage(*message);
         }
-        return CaptureOutcome{end, false, 0};
+        return CaptureOutcome{end, false, 0, {}};
+    };
+    const std::string folder = receptionFolder(p.dataFolder);
+    const fs::path image = fs::path(folder) / usb::BoardImageName;
+    // Our own stop, at any wait: the board is told, nothing is kept.
+    const auto cancelled = [&] {
+        thread.abandon();
+        if (p.lan.GetBoardExistance(v.BoardAddress) == 0) {
+            p.lan.MakeBoardCancel(v.BoardAddress, v.BoardPort, v.BoardPassword);
+        }
+        removeFile(image);
+        return CaptureOutcome{CaptureEnd::Cancelled, false, 0, {}};
     };
 
     if (!addressLooksValid(v.BoardAddress)) {
@@ -96,22 +123,23 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
     params->address = v.BoardAddress;
     params->localPort = v.BoardPort;
     params->password = v.BoardPassword;
-    params->folder = receptionFolder(p.dataFolder);
+    params->folder = folder;
     params->folderCapacity = static_cast<int>(params->folder.size() + 1);
     std::strncpy(params->fileName.data(), usb::BoardImageName, params->fileName.size() - 1);
-    const fs::path image = fs::path(params->folder) / usb::BoardImageName;
     // A file left by an earlier capture must not pass for this one's.
     removeFile(image);
     if (!thread.start(params)) {
         return fail(&texts.MsgErrorOTHER, CaptureEnd::Refused);
     }
-    waitWithEvents(p, v.timings.commandSettle);
+    if (!waitWithEvents(p, v.timings.commandSettle)) {
+        return cancelled();
+    }
 
     ports::BoardStatus status;
     p.lan.GetBoardStatus(v.BoardAddress, v.BoardPort, v.BoardPassword, status);
     if (status.wantsPassword()) {
         if (!enterBoardPassword(p, status)) {
-            return fail(nullptr, CaptureEnd::PasswordCancelled);
+            return stopRequested(p) ? cancelled() : fail(nullptr, CaptureEnd::PasswordCancelled);
         }
         // The first command went out with the old password: send it again.
         thread.abandon();
@@ -121,7 +149,9 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
         if (!thread.start(params)) {
             return fail(&texts.MsgErrorOTHER, CaptureEnd::Refused);
         }
-        waitWithEvents(p, v.timings.commandSettle);
+        if (!waitWithEvents(p, v.timings.commandSettle)) {
+            return cancelled();
+        }
     }
     status = {};
     p.lan.GetBoardStatus(v.BoardAddress, v.BoardPort, v.BoardPassword, status);
@@ -144,38 +174,46 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
         removeFile(image);
         switch (progress.end) {
         case ProgressEnd::Cancelled:
-            return {CaptureEnd::Cancelled, false, 0};
+            return {CaptureEnd::Cancelled, false, 0, {}};
         case ProgressEnd::Stalled:
-            return {CaptureEnd::Stalled, false, 0};
+            return {CaptureEnd::Stalled, false, 0, {}};
         case ProgressEnd::BoardFailed:
-            return {CaptureEnd::Refused, false, 0};
+            return {CaptureEnd::Refused, false, 0, {}};
         default:
-            return {CaptureEnd::BoardLost, false, 0};
+            return {CaptureEnd::BoardLost, false, 0, {}};
         }
     }
 
     takeBoardValues(p, request);
 
     // Never a partial file: wait until the library has finished the reception.
-    const bool arrived = waitUntil(
-                             p, [&] { return thread.finished() || fs::exists(image); },
-                             v.timings.imageAppearLimit) &&
-                         waitUntil(
-                             p, [&] { return thread.finished(); }, v.timings.receptionLimit);
-    if (!arrived || thread.result() != 0 || !fs::exists(image)) {
+    const ReceptionEnd received = waitForReception(
+        p, [&] { return fs::exists(image); }, [&] { return thread.finished(); });
+    if (received == ReceptionEnd::Cancelled) {
+        return cancelled();
+    }
+    if (received != ReceptionEnd::Finished || thread.result() != 0 || !fs::exists(image)) {
         thread.abandon();
+        const std::string reason = receptionFailure(params->systemError, folder);
         removeFile(image);
-        return fail(&texts.MsgErrorOTHER, CaptureEnd::NoImage);
+        if (reason.empty()) {
+            return fail(&texts.MsgErrorOTHER, CaptureEnd::NoImage);
+        }
+        p.ui.showMessage(texts.MsgErrorOTHER + "\n" + reason);
+        return {CaptureEnd::NoImage, false, 0, reason};
     }
     thread.join();
+    if (stopRequested(p)) {
+        return cancelled();
+    }
 
     const int opened = request.output.OpenCapturedImage(params->folder, screenshot);
     removeFile(image);
     if (opened != 0) {
         p.ui.showMessage(openImageFailedMessage(texts, opened));
-        return {CaptureEnd::OpenFailed, false, opened};
+        return {CaptureEnd::OpenFailed, false, opened, {}};
     }
-    return {CaptureEnd::Composed, false, 0};
+    return {CaptureEnd::Composed, false, 0, {}};
 }
 
 } // namespace r57::capture

@@ -81,7 +81,7 @@ private:
 };
 
 ProgressOutcome closeWith(int result, ProgressEnd end) {
-    return {result, end};
+    return {result, end, false};
 }
 
 ProgressOutcome pollLan(WorkflowPorts &ports, ProgressDialog &dialog) {
@@ -89,7 +89,7 @@ ProgressOutcome pollLan(WorkflowPorts &ports, ProgressDialog &dialog) {
     Percentage percent(ports.clock.now(), ports.values.timings.stallTick);
     for (;;) {
         waitWithEvents(ports, ports.values.timings.pollInterval);
-        if (dialog.cancelTaken()) {
+        if (dialog.cancelTaken() || stopRequested(ports)) {
             return closeWith(ProgressEnded, ProgressEnd::Cancelled);
         }
         if (ports.lan.GetBoardExistance(v.BoardAddress) != 0) {
@@ -120,13 +120,23 @@ ProgressOutcome pollLan(WorkflowPorts &ports, ProgressDialog &dialog) {
 ProgressOutcome pollUsb(WorkflowPorts &ports, ProgressDialog &dialog) {
     Percentage percent(ports.clock.now(), ports.values.timings.stallTick);
     int missingDriveCount = 0;
+    bool cancelSent = false;
     for (;;) {
         waitWithEvents(ports, ports.values.timings.pollInterval);
+        if (stopRequested(ports)) {
+            // The command ends here whatever the board's stage; it is told
+            // to stop when it can still be told.
+            if (!cancelSent) {
+                ports.usb.SendBoardCommand(usb::BoardCommandCancel, 2000, true);
+            }
+            return {ProgressEnded, ProgressEnd::Cancelled, true};
+        }
         if (dialog.view().cancelEnabled && ports.ui.takeCancelRequest()) {
             // Left enabled when the command could not be written, so the
             // user can try again.
             if (ports.usb.SendBoardCommand(usb::BoardCommandCancel, 2000, true) ==
                 usb::ChannelServed) {
+                cancelSent = true;
                 dialog.view().cancelEnabled = false;
                 dialog.show();
             }
@@ -150,7 +160,7 @@ ProgressOutcome pollUsb(WorkflowPorts &ports, ProgressDialog &dialog) {
                             TransferPercent,
                             [&](int value) { return captureProgressTitle(ports.texts, value); });
         } else if (answer == usb::ResponseResult) {
-            return closeWith(ProgressDone, ProgressEnd::BoardDone);
+            return {ProgressDone, ProgressEnd::BoardDone, cancelSent};
         }
         if (percent.stalled(ports.clock.now())) {
             return closeWith(ProgressStalled, ProgressEnd::Stalled);
@@ -174,6 +184,28 @@ ProgressOutcome runCaptureProgress(WorkflowPorts &ports) {
     return ports.values.NetworkCapture ? pollLan(ports, dialog) : pollUsb(ports, dialog);
 }
 
+ReceptionEnd waitForReception(WorkflowPorts &ports, const std::function<bool()> &begun,
+                              const std::function<bool()> &finished) {
+    const WorkflowTimings &timings = ports.values.timings;
+    ProgressDialog dialog(ports.ui, ports::ProgressKind::Capture,
+                          {captureProgressTitle(ports.texts, 100), 100, true});
+    bool cancelled = false;
+    const auto cancelTaken = [&] {
+        cancelled = cancelled || dialog.cancelTaken() || stopRequested(ports);
+        return cancelled;
+    };
+    const bool arrived =
+        waitUntil(
+            ports, [&] { return cancelTaken() || finished() || begun(); },
+            timings.imageAppearLimit) &&
+        waitUntil(
+            ports, [&] { return cancelTaken() || finished(); }, timings.receptionLimit);
+    if (cancelled || stopRequested(ports)) {
+        return ReceptionEnd::Cancelled;
+    }
+    return arrived ? ReceptionEnd::Finished : ReceptionEnd::TimedOut;
+}
+
 ProgressOutcome runFeedProgress(WorkflowPorts &ports) {
     WorkingValues &v = ports.values;
     const int feedSeconds = v.LongFeed ? 19 : 16;
@@ -183,7 +215,7 @@ ProgressOutcome runFeedProgress(WorkflowPorts &ports) {
     Percentage percent(ports.clock.now(), ports.values.timings.stallTick);
     for (;;) {
         waitWithEvents(ports, ports.values.timings.pollInterval);
-        if (dialog.cancelTaken()) {
+        if (dialog.cancelTaken() || stopRequested(ports)) {
             ports.lan.MakeBoardCancel(v.BoardAddress, v.BoardPort, v.BoardPassword);
             return closeWith(ProgressEnded, ProgressEnd::Cancelled);
         }

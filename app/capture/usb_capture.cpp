@@ -4,6 +4,7 @@
 #include "capture/board_messages.h"
 #include "capture/capture_workflow.h"
 #include "capture/closing_steps.h"
+#include "capture/fresh_file.h"
 #include "capture/progress_poll.h"
 #include "usb/board_protocol.h"
 
@@ -11,15 +12,41 @@ namespace r57::capture {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The USB channel's code for a command that was not written, in words.
+std::string channelFailure(int code) {
+    switch (code) {
+    case usb::ChannelTimeout:
+        return "the board drive did not take the command in time (channel code 1)";
+    case usb::ChannelBusy:
+        return "an earlier command still waits on the board drive (channel code 2)";
+    case usb::ChannelTooLong:
+        return "the command is too long for the channel (channel code 3)";
+    default:
+        return "channel code " + std::to_string(code);
+    }
+}
+
+} // namespace
+
 CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
     WorkflowPorts &p = m_ports;
     WorkingValues &v = p.values;
     const config::IniSettings &texts = p.texts;
-    const auto fail = [&](const std::string *message, CaptureEnd end) {
+    const auto fail = [&](const std::string *message, CaptureEnd end,
+                          const std::string &reason = {}) {
         if (message != nullptr) {
-            p.ui.showMessage(*message);
+            p.ui.showMessage(reason.empty() ? *message : *message + "\n" + reason);
         }
-        return CaptureOutcome{end, true, 0};
+        return CaptureOutcome{end, true, 0, reason};
+    };
+    // Our own stop: the board is told where it still can be, nothing is opened.
+    const auto cancelled = [&](bool tellBoard) {
+        if (tellBoard) {
+            p.usb.SendBoardCommand(usb::BoardCommandCancel, 2000, true);
+        }
+        return CaptureOutcome{CaptureEnd::Cancelled, true, 0, {}};
     };
 
     v.AutoPlayBlocked = true;
@@ -50,11 +77,29 @@ CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
     if (request.screenshot == nullptr || !request.screenshot->CaptureProjectorDisplay(screenshot)) {
         return fail(nullptr, CaptureEnd::Declined);
     }
-    if (p.usb.SendBoardCommand(usb::BoardCommandCapture, 2000, true) != usb::ChannelServed) {
-        return fail(&texts.MsgErrorOTHER, CaptureEnd::Refused);
+    if (stopRequested(p)) {
+        return cancelled(false);
+    }
+    // Nothing on the drive from before this command may answer it: the
+    // worker gave the board turns since the first clean-up, and an earlier
+    // command (a feed) may have left its result since; an earlier capture's
+    // image must not end this one's wait.
+    p.usb.DeleteProgressFile(root);
+    p.usb.DeleteResultFile(root);
+    const FreshFile image(fs::path(root) / usb::BoardImageName);
+    const int sent = p.usb.SendBoardCommand(usb::BoardCommandCapture, 2000, true);
+    if (stopRequested(p)) {
+        return cancelled(sent == usb::ChannelServed);
+    }
+    if (sent != usb::ChannelServed) {
+        return fail(&texts.MsgErrorOTHER, CaptureEnd::Refused, channelFailure(sent));
     }
 
     const ProgressOutcome progress = runCaptureProgress(p);
+    if (progress.end == ProgressEnd::Cancelled) {
+        p.usb.StopCommunicationThread();
+        return cancelled(false);
+    }
     if (progress.result != ProgressDone) {
         p.usb.StopCommunicationThread();
         const CaptureEnd end =
@@ -63,6 +108,11 @@ CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
     }
 
     const ports::TBoardResult result = p.usb.GetBoardResult();
+    if (progress.cancelSent && result.Status != 0) {
+        // The board's answer to our cancel, not a failure of its own.
+        p.usb.StopCommunicationThread();
+        return cancelled(false);
+    }
     if (result.Status != 0) {
         p.usb.StopCommunicationThread();
         const std::string *message = usbResultMessage(texts, result.Status, result.ErrorCode);
@@ -78,20 +128,27 @@ CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
     }
     v.ModelVariant = static_cast<char>(result.ModelVariant);
 
-    // The board writes its image before its result; an image left by an
-    // earlier capture ends the wait at once.
-    const fs::path image = fs::path(root) / usb::BoardImageName;
+    // The board writes its image before its result. Without a new image the
+    // result was not this capture's answer (a late one of an earlier command).
     if (!waitUntil(
-            p, [&] { return fs::exists(image); }, v.timings.usbImageWait)) {
+            p, [&] { return image.arrived(); }, v.timings.usbImageWait)) {
         p.usb.StopCommunicationThread();
-        return fail(&texts.MsgErrorOTHER, CaptureEnd::NoImage);
+        if (stopRequested(p)) {
+            return cancelled(false);
+        }
+        return fail(&texts.MsgErrorOTHER, CaptureEnd::NoImage,
+                    "no new image on the board drive after its result");
+    }
+    if (stopRequested(p)) {
+        p.usb.StopCommunicationThread();
+        return cancelled(false);
     }
     const int opened = request.output.OpenCapturedImage(root, screenshot);
     if (opened != 0) {
         p.ui.showMessage(openImageFailedMessage(texts, opened));
-        return {CaptureEnd::OpenFailed, true, opened};
+        return {CaptureEnd::OpenFailed, true, opened, {}};
     }
-    return {CaptureEnd::Composed, true, 0};
+    return {CaptureEnd::Composed, true, 0, {}};
 }
 
 } // namespace r57::capture

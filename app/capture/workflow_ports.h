@@ -28,12 +28,18 @@ struct WorkflowPorts {
 };
 
 // Waits in 10 ms steps of the clock, letting the Ui process its pending
-// events after each, so the user interface stays alive.
-void waitWithEvents(WorkflowPorts &ports, std::chrono::milliseconds duration);
+// events after each, so the user interface stays alive. Ends early when the
+// Ui asks the command to stop; false then.
+bool waitWithEvents(WorkflowPorts &ports, std::chrono::milliseconds duration);
 
 // Waits as above until done() holds or limit has passed; true when it held.
+// A stop request ends the wait too (false; ask stopRequested()).
 bool waitUntil(WorkflowPorts &ports, const std::function<bool()> &done,
                std::chrono::milliseconds limit);
+
+inline bool stopRequested(const WorkflowPorts &ports) {
+    return ports.ui.stopRequested();
+}
 
 // Looks for the board's USB drive up to five times, 100 ms apart.
 bool lookForBoardDrive(WorkflowPorts &ports);

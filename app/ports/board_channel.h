@@ -36,6 +36,9 @@ struct CaptureThreadParams {
     std::array<char, 32> fileName{};
     int fileNameCapacity = 32;
     alignas(std::atomic_ref<int>::required_alignment) int ack = 0;
+    // errno behind a failed reception's file (0 when it was not the file);
+    // written by the thread, read once the call has returned.
+    int systemError = 0;
 
     // The acknowledge as the GUI thread reads it while the call still runs.
     int acknowledge() { return std::atomic_ref<int>(ack).load(std::memory_order_acquire); }

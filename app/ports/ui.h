@@ -32,6 +32,10 @@ public:
     virtual std::optional<std::string> askPassword(const std::function<void()> &showPassword) = 0;
     // Lets the program stay alive during a wait ("process pending events").
     virtual void processPendingEvents() = 0;
+    // The whole command is to stop (a terminal's interrupt): every wait of
+    // a workflow ends at its next step, even where a dialog's Cancel is off.
+    // Stays true once raised. The program's windows never raise it.
+    virtual bool stopRequested() const { return false; }
 
     // Modal progress with cancel. The workflow owns the loop: it opens the
     // dialog, updates it after each poll, asks whether Cancel was pressed,

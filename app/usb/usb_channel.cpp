@@ -14,6 +14,10 @@ namespace r57::usb {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+namespace {
+constexpr int StopWaitMs = 500;
+}
+
 UsbChannel::UsbChannel(ChannelContext context) : m_context(std::move(context)) {
 }
 
@@ -122,6 +126,11 @@ bool UsbChannel::waitUntilServed(RequestMark &mark, int timeoutMs) {
         m_context.clock.sleepFor(10ms);
         m_context.ui.processPendingEvents();
         ShowWorkerMessages();
+        // A stopped command waits half a second at most: long enough for the
+        // worker to write a cancel, short enough to end promptly.
+        if (m_context.ui.stopRequested() && (timeoutMs == 0 || remaining > StopWaitMs)) {
+            timeoutMs = remaining = StopWaitMs;
+        }
         if (timeoutMs == 0) {
             continue;
         }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -148,7 +149,8 @@ TEST(R57cliBoard, CaptureComposesAndKeepsExactlyTheScanTheBoardSent) {
     EXPECT_EQ(composed.substr(0, 2), "\xFF\xD8") << "a JPEG by the name";
     EXPECT_EQ(lastJson(run)["model"], "R-57");
     EXPECT_EQ(lastJson(run)["connection"], "network");
-    EXPECT_NE(run.err.find("% Acquiring image is in progress"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Image transfer is in progress... 100% Completed."), std::string::npos)
+        << run.err;
     EXPECT_EQ(folder.names(),
               (std::vector<std::string>{"board.png", "composed.jpg", "expected.png.ref"}));
 }
@@ -331,12 +333,17 @@ TEST(R57cliBoard, InterruptedCaptureCancelsTheBoardAndWritesNothing) {
 // r57cli finds it among the removable drives through R57_SIMULATED_DRIVES.
 class UsbBoard {
 public:
-    explicit UsbBoard(std::vector<std::string> options) {
-        m_drive = m_folder.path() / "drive";
-        fs::create_directory(m_drive);
-        std::vector<std::string> argv{BOARDSIM_PATH, "--usb", "R-57=" + m_drive.string(),
-                                      "--capture-time", "1"};
-        argv.insert(argv.end(), kImageOptions.begin(), kImageOptions.end());
+    // drive: a folder that outlives the board (a drive plugged in again), or
+    // none for a folder of its own.
+    explicit UsbBoard(std::vector<std::string> options,
+                      const std::vector<std::string> &image = kImageOptions, fs::path drive = {}) {
+        m_drive = drive.empty() ? m_folder.path() / "drive" : drive;
+        fs::create_directories(m_drive);
+        std::vector<std::string> argv{BOARDSIM_PATH, "--usb", "R-57=" + m_drive.string()};
+        if (std::find(options.begin(), options.end(), "--capture-time") == options.end()) {
+            argv.insert(argv.end(), {"--capture-time", "1"});
+        }
+        argv.insert(argv.end(), image.begin(), image.end());
         argv.insert(argv.end(), options.begin(), options.end());
         m_program.start(argv, m_folder.path() / "boardsim.log");
         for (int i = 0; i < 300 && !fs::is_directory(m_drive / "cmd"); ++i) {
@@ -350,6 +357,7 @@ public:
     }
     bool ready() const { return fs::is_directory(m_drive / "cmd"); }
     std::string log() const { return readBytes(m_folder.path() / "boardsim.log"); }
+    const fs::path &drive() const { return m_drive; }
 
 private:
     TempFolder m_folder;
@@ -398,6 +406,120 @@ TEST(R57cliUsb, BoardErrorsAndAMissingDriveFailWithTheSystemsMessages) {
     EXPECT_EQ(feed.exitCode, 3) << describe(feed);
     EXPECT_TRUE(hasLine(feed.err, "Please check USB connection.")) << feed.err;
     ::unsetenv("R57_SIMULATED_DRIVES");
+}
+
+// Rounds of a feed straight followed by a capture, each round a board with
+// another scan on the same drive, which still holds the earlier scan: the
+// feed's late result must not pass for the capture's, nor the earlier image
+// for this capture's.
+TEST(R57cliUsb, ACaptureAfterAFeedNeverTakesAnEarlierImage) {
+    TempFolder folder;
+    const fs::path drive = folder.path() / "drive";
+    const auto scan = [&](int seed) {
+        const fs::path file = folder.path() / ("scan" + std::to_string(seed) + ".png");
+        EXPECT_EQ(runProgram({BOARDSIM_PATH, "--write-scan", file.string(), "--scan-size",
+                              "320x240", "--seed", std::to_string(seed)})
+                      .exitCode,
+                  0);
+        return file;
+    };
+    fs::create_directories(drive);
+    fs::copy_file(scan(99), drive / "GBImage.png");
+    int composed = 0;
+    const std::vector<std::string> feedTimes{"0.2", "0.7", "1.0", "1.3", "2.0"};
+    for (std::size_t round = 0; round < feedTimes.size(); ++round) {
+        const int seed = 100 + static_cast<int>(round);
+        const std::string expected = readBytes(scan(seed));
+        UsbBoard board({"--feed-time", feedTimes[round]},
+                       {"--scan-size", "320x240", "--seed", std::to_string(seed)}, drive);
+        ASSERT_TRUE(board.ready()) << board.log();
+        const RunResult feed = cli({"feed", "--connect", "usb"});
+        EXPECT_EQ(feed.exitCode, 0) << describe(feed);
+        const fs::path out = folder.path() / "out.png";
+        const fs::path raw = folder.path() / "raw.png";
+        fs::remove(out);
+        fs::remove(raw);
+        const RunResult run = cli({"capture", "--connect", "usb", "-o", out.string(), "--raw",
+                                   raw.string(), "--screenshot", screenshotFile()});
+        if (run.exitCode == 0) {
+            ++composed;
+            EXPECT_EQ(readBytes(raw), expected)
+                << "round " << round << ": an earlier image passed for this capture's";
+        } else {
+            // The board was still feeding: busy, or no image of its own.
+            EXPECT_EQ(run.exitCode, 1) << "round " << round << "\n" << describe(run);
+            EXPECT_FALSE(fs::exists(out)) << "round " << round;
+        }
+    }
+    EXPECT_GT(composed, 0) << "no round got as far as an image";
+}
+
+// Ctrl-C or SIGTERM where the progress no longer runs (the LAN's wait for
+// the image) and during a USB scan: exit 5, the board told, nothing written.
+TEST(R57cliBoard, AnInterruptEndsEveryWaitAsCancelled) {
+    const auto interruptWhen = [](BackgroundProgram &program, const fs::path &err,
+                                  const std::string &shown, int sig) {
+        for (int i = 0; i < 600 && readBytes(err).find(shown) == std::string::npos; ++i) {
+            ::usleep(50000);
+        }
+        EXPECT_NE(readBytes(err).find(shown), std::string::npos) << readBytes(err);
+        return program.stop(sig, std::chrono::seconds(30));
+    };
+    {
+        TempFolder folder;
+        SimulatedBoard board("127.0.0.120", {"--no-connect-back"});
+        ASSERT_TRUE(board.ready()) << board.log();
+        const fs::path out = folder.path() / "never.png";
+        const fs::path err = folder.path() / "capture.err";
+        BackgroundProgram capture;
+        capture.start({R57CLI_PATH, "capture", "--board", "127.0.0.120", "-o", out.string(),
+                       "--port", "61120", "--screenshot", screenshotFile()},
+                      err);
+        EXPECT_EQ(interruptWhen(capture, err, "Image transfer is in progress... 100%", SIGTERM), 5)
+            << readBytes(err);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"capture.err"});
+    }
+    {
+        TempFolder folder;
+        UsbBoard board({"--capture-time", "30", "--verbose"});
+        ASSERT_TRUE(board.ready()) << board.log();
+        const fs::path err = folder.path() / "capture.err";
+        BackgroundProgram capture;
+        capture.start({R57CLI_PATH, "capture", "--connect", "usb", "-o",
+                       (folder.path() / "never.png").string(), "--screenshot", screenshotFile()},
+                      err);
+        EXPECT_EQ(interruptWhen(capture, err, "% Acquiring image", SIGINT), 5) << readBytes(err);
+        EXPECT_EQ(readBytes(err).find("reported a failure"), std::string::npos) << readBytes(err);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"capture.err"});
+        for (int i = 0; i < 50 && board.log().find("USB cancel") == std::string::npos; ++i) {
+            ::usleep(100000);
+        }
+        EXPECT_NE(board.log().find("USB cancel"), std::string::npos) << board.log();
+    }
+}
+
+// A FIFO named as an image would block the open for ever.
+TEST(R57cliBoard, AFifoGivenAsAnImageIsRefusedAtOnce) {
+    TempFolder folder;
+    const fs::path fifo = folder.path() / "pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto out = (folder.path() / "out.png").string();
+    for (const auto &args : std::vector<std::vector<std::string>>{
+             {"compose", fifo.string(), screenshotFile(), "-o", out},
+             {"compose", screenshotFile(), fifo.string(), "-o", out},
+             {"capture", "--board", "127.0.0.1", "--screenshot", fifo.string(), "-o", out}}) {
+        const RunResult run = runProgram(
+            [&] {
+                auto argv = args;
+                argv.insert(argv.begin(), R57CLI_PATH);
+                return argv;
+            }(),
+            std::chrono::seconds(20));
+        EXPECT_FALSE(run.timedOut) << args[0];
+        EXPECT_EQ(run.exitCode, 4) << args[0] << "\n" << describe(run);
+        EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << describe(run);
+    }
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"pipe.png"});
 }
 
 TEST(R57cliBoard, CaptureWithoutScreenshotOrDisplaySaysSo) {

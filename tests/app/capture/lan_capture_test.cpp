@@ -4,6 +4,8 @@
 
 #include "ports/board_channel.h"
 
+#include <cerrno>
+
 namespace {
 
 using r57::capture::CaptureEnd;
@@ -37,9 +39,15 @@ TEST_F(LanCapture, SuccessTakesTheBoardsValuesAndHandsOverTheCompleteImage) {
     EXPECT_TRUE(values.NetworkCapture);
     ASSERT_FALSE(ui.views.empty());
     EXPECT_EQ(ui.views.front().title, texts.MsgStatusScanPC + " 0% " + texts.MsgComplete);
-    EXPECT_EQ(ui.views.back().percent, 100);
-    EXPECT_EQ(ui.views.back().title, texts.MsgStatusTransImage + " 100% " + texts.MsgComplete);
-    EXPECT_FALSE(ui.views.back().cancelEnabled) << "no cancel once the image is on its way";
+    // The board's progress, then the wait for its image, which can be cancelled.
+    using r57::ports::ProgressKind;
+    EXPECT_EQ(ui.progressKinds, (std::vector{ProgressKind::Capture, ProgressKind::Capture}));
+    ASSERT_GE(ui.views.size(), 2u);
+    const auto &lastPoll = ui.views[ui.views.size() - 2];
+    EXPECT_EQ(lastPoll.percent, 100);
+    EXPECT_EQ(lastPoll.title, texts.MsgStatusTransImage + " 100% " + texts.MsgComplete);
+    EXPECT_FALSE(lastPoll.cancelEnabled) << "the board's own transfer cannot be cancelled";
+    EXPECT_EQ(ui.views.back(), (r57::ports::ProgressView{lastPoll.title, 100, true}));
 }
 
 TEST_F(LanCapture, PercentageOnlyRisesAndStaysAtMostAHundred) {
@@ -51,7 +59,8 @@ TEST_F(LanCapture, PercentageOnlyRisesAndStaysAtMostAHundred) {
     for (std::size_t i = 1; i < ui.views.size(); ++i) {
         shown.push_back(ui.views[i].percent);
     }
-    EXPECT_EQ(shown, (std::vector<int>{10, 10, 50, 50, 50, 90, 90}));
+    // The last is the wait for the image.
+    EXPECT_EQ(shown, (std::vector<int>{10, 10, 50, 50, 50, 90, 90, 100}));
 }
 
 TEST_F(LanCapture, ModelNameOfFourCharactersEmptiesTheLabelOnly) {
@@ -233,6 +242,54 @@ TEST_F(LanCapture, ImageThatNeverComesOrBreaksIsNeverOpened) {
         EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgErrorOTHER});
         EXPECT_TRUE(opened.empty());
         EXPECT_EQ(lan.activeCaptures(), 0);
+    }
+}
+
+// A full disk or an endless stream is named after the message.
+TEST_F(LanCapture, AReceptionThatFailedOnItsFileSaysWhy) {
+    lan.delivery = Delivery::Broken;
+    for (const int error : {ENOSPC, EFBIG}) {
+        lan.brokenBy = error;
+        ui.messages.clear();
+        const auto outcome = capture();
+        EXPECT_EQ(outcome.end, CaptureEnd::NoImage);
+        EXPECT_EQ(ui.messages,
+                  std::vector<std::string>{texts.MsgErrorOTHER + "\n" + outcome.reason});
+        EXPECT_NE(
+            outcome.reason.find(error == ENOSPC ? "No space left on device" : "more than 512 MB"),
+            std::string::npos)
+            << outcome.reason;
+        EXPECT_TRUE(opened.empty());
+    }
+}
+
+// Our own stop at any wait (a terminal's interrupt, or Cancel while the
+// image is awaited): the board is told, nothing is kept or opened.
+TEST_F(LanCapture, AStopOrCancelEndsEveryWaitAsCancelled) {
+    struct Case {
+        const char *when;
+        long long stopAtMs; // -1: Cancel pressed instead, at the given poll
+        int cancelAtPoll;
+    };
+    const Case cases[] = {
+        {"while the command settles", 1000, -1},
+        {"during the progress", 2700, -1},
+        {"while the image is awaited", 4000, -1},
+        {"Cancel while the image is awaited", -1, 20},
+    };
+    lan.delivery = Delivery::Never;
+    for (const Case &c : cases) {
+        lan.restart();
+        ui.messages.clear();
+        ui.cancelPolls = 0;
+        ui.cancelAtPoll = c.cancelAtPoll;
+        const long long start = clock.ms();
+        ui.stop = [&] { return c.stopAtMs >= 0 && clock.ms() - start >= c.stopAtMs; };
+        EXPECT_EQ(capture().end, CaptureEnd::Cancelled) << c.when;
+        EXPECT_EQ(lan.cancels, 1) << c.when;
+        EXPECT_TRUE(ui.messages.empty()) << c.when;
+        EXPECT_TRUE(opened.empty()) << c.when;
+        EXPECT_LT(clock.ms() - start, 6000) << c.when;
     }
 }
 

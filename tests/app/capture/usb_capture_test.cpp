@@ -14,9 +14,7 @@ using r57::testing::WorkflowTest;
 
 class UsbCapture : public WorkflowTest {
 protected:
-    void boardLeavesImage() {
-        std::ofstream(drive.path() / "GBImage.png", std::ios::binary) << "board image";
-    }
+    void boardLeavesImage() { usb.imageWithResult = "board image"; }
 };
 
 TEST_F(UsbCapture, SuccessTakesTheResultsValuesAndOpensTheDrivesImage) {
@@ -28,7 +26,8 @@ TEST_F(UsbCapture, SuccessTakesTheResultsValuesAndOpensTheDrivesImage) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "board image");
     EXPECT_EQ(usb.commands, std::vector<std::uint8_t>{0x12});
-    EXPECT_EQ(usb.deletes, 3) << "stale exchange files go first";
+    EXPECT_EQ(usb.deletes, 5)
+        << "stale exchange files go first, and the answer files again before the command";
     EXPECT_EQ(values.BoardValue1, 100);
     EXPECT_EQ(values.BoardValue3, 50);
     EXPECT_EQ(values.BoardValue4, 7);
@@ -64,16 +63,18 @@ TEST_F(UsbCapture, NoDriveAndUnwrittenCommand) {
     usb.present = true;
     usb.sendResult = r57::usb::ChannelTimeout;
     ui.messages.clear();
-    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::Refused);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgErrorOTHER});
+    const auto unwritten = capture(ConnectUsb);
+    EXPECT_EQ(unwritten.end, CaptureEnd::Refused);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgErrorOTHER + "\n" + unwritten.reason});
+    EXPECT_NE(unwritten.reason.find("channel code 1"), std::string::npos) << unwritten.reason;
 }
 
-TEST_F(UsbCapture, CancelWritesCode19AndTheResultEndsTheDialog) {
+TEST_F(UsbCapture, CancelWritesCode19AndTheResultEndsTheDialogAsCancelled) {
     usb.answers = {10, 20, 30, FakeUsb::Result};
     usb.result.Status = 3;
     usb.result.ErrorCode = 0;
     ui.cancelAtPoll = 2;
-    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::Refused);
+    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::Cancelled) << "our cancel, not a failure";
     EXPECT_EQ(usb.commands, (std::vector<std::uint8_t>{0x12, 0x13}));
     EXPECT_TRUE(ui.messages.empty()) << "status 3 with code 0 says nothing";
     EXPECT_TRUE(opened.empty());
@@ -150,8 +151,9 @@ TEST_F(UsbCapture, ResultStatusAndErrorCodesGiveTheirMessages) {
 }
 
 TEST_F(UsbCapture, MissingImageAndFailedHandOver) {
-    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::NoImage);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgErrorOTHER});
+    const auto missing = capture(ConnectUsb);
+    EXPECT_EQ(missing.end, CaptureEnd::NoImage);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgErrorOTHER + "\n" + missing.reason});
 
     boardLeavesImage();
     usb.answers = {FakeUsb::Result};
@@ -159,6 +161,49 @@ TEST_F(UsbCapture, MissingImageAndFailedHandOver) {
     ui.messages.clear();
     EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::OpenFailed);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"ERROR     -2"});
+}
+
+// A feed's late result read as the capture's answer, with an earlier
+// capture's image still on the drive: never composed.
+TEST_F(UsbCapture, AnImageFromBeforeTheCommandNeverEndsTheCapture) {
+    std::ofstream(drive.path() / "GBImage.png", std::ios::binary) << "earlier capture";
+    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::NoImage);
+    EXPECT_TRUE(opened.empty());
+
+    boardLeavesImage();
+    std::ofstream(drive.path() / "GBImage.png", std::ios::binary) << "earlier capture";
+    usb.answers = {30, 70, FakeUsb::Result};
+    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::Composed);
+    EXPECT_EQ(opened, std::vector<std::string>{"board image"});
+}
+
+// A terminal's interrupt ends the capture at any wait, as cancelled: the
+// board is told while it may still be working, nothing is opened.
+TEST_F(UsbCapture, AStopEndsEveryWaitAsCancelled) {
+    struct Case {
+        const char *when;
+        long long stopAtMs;
+        std::vector<std::uint8_t> commands;
+    };
+    const Case cases[] = {
+        {"before the command", 0, {}},
+        {"during the progress", 700, {0x12, 0x13}},
+        {"after the result, before the image", 1600, {0x12}},
+    };
+    for (const Case &c : cases) {
+        usb.commands.clear();
+        usb.answers = {30, 90, FakeUsb::Result};
+        usb.imageWithResult.reset();
+        opened.clear();
+        ui.messages.clear();
+        const long long start = clock.ms();
+        ui.stop = [&] { return clock.ms() - start >= c.stopAtMs; };
+        const auto outcome = capture(ConnectUsb);
+        EXPECT_EQ(outcome.end, CaptureEnd::Cancelled) << c.when;
+        EXPECT_EQ(usb.commands, c.commands) << c.when;
+        EXPECT_TRUE(ui.messages.empty()) << c.when;
+        EXPECT_TRUE(opened.empty()) << c.when;
+    }
 }
 
 } // namespace

@@ -64,6 +64,7 @@ int FakeLan::MakeBoardCapture(ports::CaptureThreadParams &params) {
             break;
         case Delivery::Broken:
             write(image.size() / 2);
+            params.systemError = brokenBy;
             break;
         case Delivery::Never:
             break;

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,6 +48,7 @@ public:
         return text;
     }
     void processPendingEvents() override {}
+    bool stopRequested() const override { return stop && stop(); }
     void openProgress(ports::ProgressKind kind, const ports::ProgressView &view) override {
         EXPECT_FALSE(progressOpen);
         progressOpen = true;
@@ -62,6 +64,8 @@ public:
 
     std::deque<std::string> passwords;
     std::function<void()> afterShowPassword;
+    // A terminal's interrupt, when it holds.
+    std::function<bool()> stop;
     int cancelAtPoll = -1;
     int cancelPolls = 0;
     int passwordEntries = 0;
@@ -140,6 +144,7 @@ public:
     int captureAck = 6;
     int feedAck = 6;
     Delivery delivery = Delivery::Whole;
+    int brokenBy = 0; // Broken: the errno the library leaves (0: the stream broke)
     std::string image = std::string(5000, 'x') + "END";
     std::array<int, 4> info{10, 20, 30, 40};
     std::string model = "R-57S";
@@ -211,6 +216,10 @@ public:
         const int answer = answers.front();
         answers.pop_front();
         if (answer == Result) {
+            if (imageWithResult) {
+                // As the board does: the image first, then the result.
+                std::ofstream(m_root / "GBImage.png", std::ios::binary) << *imageWithResult;
+            }
             return usb::ResponseResult;
         }
         m_progress = answer;
@@ -230,6 +239,8 @@ public:
     ports::TBoardResult result{0x01234567, 0, 0, 100, 0, 50, 7, 0, 0, 'S'};
     int sendResult = usb::ChannelServed;
     int cancelResult = usb::ChannelServed;
+    // What the board writes as its image just before its result, if anything.
+    std::optional<std::string> imageWithResult;
 
     bool workerRunning = false;
     int responseReads = 0;
