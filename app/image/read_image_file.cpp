@@ -3,6 +3,9 @@
 #include "image/png_data_bound.h"
 #include "image/png_format.h"
 #include "image/stdio_file.h"
+#include "platform/system/regular_file.h"
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -10,13 +13,17 @@
 namespace r57::image {
 
 ReadResult readImageFile(const std::filesystem::path &path, Raster &out) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return {ReadStatus::CannotOpen, "cannot open " + path.string() + ": it is a folder"};
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    FileHandle file(platform::openRegularFile(path));
+    if (!file) {
+        const int error = errno;
+        if (error == EISDIR)
+            return {ReadStatus::CannotOpen, "cannot open " + path.string() + ": it is a folder"};
+        if (error == EINVAL)
+            return {ReadStatus::CannotOpen,
+                    "cannot open " + path.string() + ": it is not a regular file"};
         return {ReadStatus::CannotOpen,
-                "cannot open " + path.string() + ": " + std::strerror(errno)};
+                "cannot open " + path.string() + ": " + std::strerror(error)};
+    }
     unsigned char magic[26] = {};
     const std::size_t got = std::fread(magic, 1, sizeof magic, file.get());
     if (std::fseek(file.get(), 0, SEEK_SET) != 0)
