@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace r57::cli {
 namespace {
@@ -120,6 +121,8 @@ ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostre
     output::SaveHooks hooks;
     std::string pdfError;
     hooks.pdfError = [&](const std::string &m) { pdfError = m; };
+    int fileError = 0;
+    hooks.fileError = [&](int error) { fileError = error; };
     int width = 0;
     int height = 0;
     hooks.prepared = [&](const image::Raster &result) {
@@ -140,7 +143,9 @@ ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostre
         return ExitCode::Failure;
     case output::SaveOutcome::WriteFailed:
         err << "r57cli: could not write " << options.output.string();
-        if (!pdfError.empty())
+        if (fileError != 0)
+            err << ": " << std::generic_category().message(fileError);
+        else if (!pdfError.empty())
             err << " (" << pdfError.substr(0, pdfError.find_last_not_of('\n') + 1) << ")";
         err << "\n";
         return ExitCode::FileError;

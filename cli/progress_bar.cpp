@@ -27,6 +27,11 @@ void ProgressBar::show(int percent, const std::string &text) {
     }
     m_shownPercent = percent;
     m_shownText = text;
+    // Nothing has happened at 0 %: a plain line then would stand just
+    // before the message of a command that fails at once.
+    if (!m_terminal && percent <= 0) {
+        return;
+    }
     if (m_terminal) {
         const std::string line = render(percent, text, m_columns);
         std::fprintf(stderr, "\r%s\033[K", line.c_str());
@@ -39,7 +44,8 @@ void ProgressBar::show(int percent, const std::string &text) {
 
 void ProgressBar::finish() {
     if (m_open) {
-        std::fputc('\n', stderr);
+        // A bar still at 0 % is taken away; one that moved stays in view.
+        std::fputs(m_shownPercent <= 0 ? "\r\033[K" : "\n", stderr);
         std::fflush(stderr);
         m_open = false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The capture and feed progress on stderr: a redrawn bar on a terminal,
-// one plain line per change otherwise. Main thread only.
+// one plain line per change otherwise; nothing stays of a progress that
+// never left 0 %. Main thread only.
 #include <string>
 
 namespace r57::cli {

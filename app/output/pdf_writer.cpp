@@ -5,6 +5,7 @@
 #include "image/stdio_file.h"
 #include "output/atomic_file.h"
 #include "output/band_deflate.h"
+#include "platform/system/regular_file.h"
 
 #include <cstdio>
 #include <memory>
@@ -38,6 +39,15 @@ void report(ErrorContext &context, unsigned long errorNo, unsigned long detailNo
         context.callbacks->error(formatPdfError(errorNo, detailNo));
     }
     context.failed = true;
+}
+
+// A failure of the file itself, with the system's reason.
+void reportFile(ErrorContext &context, unsigned long errorNo, int systemError) {
+    const bool first = !context.failed;
+    report(context, errorNo, static_cast<unsigned long>(systemError));
+    if (first && context.callbacks->fileError) {
+        context.callbacks->fileError(systemError);
+    }
 }
 
 // libharu's error callback. It reports the first error and marks the
@@ -144,7 +154,7 @@ bool buildDocument(const ImageStream &data, ErrorContext &context, AtomicFileSin
             return false;
         }
         if (!file.write(chunk.data(), size)) {
-            report(context, HPDF_FILE_IO_ERROR, static_cast<unsigned long>(file.error()));
+            reportFile(context, HPDF_FILE_IO_ERROR, file.error());
             return false;
         }
         left -= size;
@@ -158,14 +168,14 @@ int writeDocument(const std::filesystem::path &path, const ImageStream &data,
     ErrorContext context{&callbacks, false};
     AtomicFileSink file(path);
     if (!file.ok()) {
-        report(context, HPDF_FILE_OPEN_ERROR, static_cast<unsigned long>(file.error()));
+        reportFile(context, HPDF_FILE_OPEN_ERROR, file.error());
         return kWriteFailed;
     }
     if (!buildDocument(data, context, file)) {
         return kWriteFailed;
     }
     if (!file.commit()) {
-        report(context, HPDF_FILE_IO_ERROR, static_cast<unsigned long>(file.error()));
+        reportFile(context, HPDF_FILE_IO_ERROR, file.error());
         return kWriteFailed;
     }
     return kWriteOk;
@@ -211,7 +221,7 @@ int WritePdfFileFromPng(const std::filesystem::path &path, const std::filesystem
     image::SimplePng simple;
     bool passThrough = false;
     {
-        image::FileHandle file(std::fopen(png.c_str(), "rb"));
+        image::FileHandle file(platform::openRegularFile(png));
         if (file && image::readSimplePng(file.get(), simple) && simple.header.colourType == 2) {
             // Only a stream that inflates to exactly the rows, with valid
             // filter types, goes into the document unchanged.

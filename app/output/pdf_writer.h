@@ -23,6 +23,9 @@ struct PdfCallbacks {
     // (or writing the file) fails; the program shows it titled "PDF error"
     // before its own save failure message. Empty: not reported.
     std::function<void(const std::string &message)> error;
+    // Receives errno when the file could not be created or written, after
+    // `error`. Empty: not reported.
+    std::function<void(int systemError)> fileError;
 };
 
 // Where the image lands on the page, in points from the bottom left.

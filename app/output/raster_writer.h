@@ -16,8 +16,9 @@ namespace r57::output {
 
 // kWriteOk (0) when the file was written, kWriteFailed (8) otherwise (empty
 // image, type other than 2 or 5, codec error, file not created or not fully
-// written).
+// written). systemError, when given, gets errno of a file that could not be
+// created or written (0 for the other failures).
 int WriteRasterFile(const std::filesystem::path &path, const image::Raster &image,
-                    FileTypeCode type);
+                    FileTypeCode type, int *systemError = nullptr);
 
 } // namespace r57::output

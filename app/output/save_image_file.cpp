@@ -8,10 +8,16 @@ int WriteOutputFile(const std::filesystem::path &path, const image::Raster &imag
                     FileTypeCode type, const SaveHooks &hooks, bool &cancelled) {
     cancelled = false;
     if (type == FileTypeCode::Jpeg || type == FileTypeCode::Png) {
-        return WriteRasterFile(path, image, type);
+        int systemError = 0;
+        const int written = WriteRasterFile(path, image, type, &systemError);
+        if (systemError != 0 && hooks.fileError) {
+            hooks.fileError(systemError);
+        }
+        return written;
     }
     PdfCallbacks callbacks;
     callbacks.error = hooks.pdfError;
+    callbacks.fileError = hooks.fileError;
     callbacks.progress = [&](int rowsDone, int rowCount) {
         if (hooks.pdfProgress && !hooks.pdfProgress(rowsDone, rowCount)) {
             cancelled = true;

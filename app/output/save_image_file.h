@@ -25,6 +25,8 @@ struct SaveHooks {
     std::function<void(const std::string &text)> message;
     // Shows the PDF library's error (titled "PDF error") before the failure text.
     std::function<void(const std::string &text)> pdfError;
+    // Receives errno when the output file could not be created or written.
+    std::function<void(int systemError)> fileError;
     // Called after each row collected for a PDF; false cancels.
     std::function<bool(int rowsDone, int rowCount)> pdfProgress;
     // Sees the output image just before it is written.
