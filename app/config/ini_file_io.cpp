@@ -5,6 +5,7 @@
 #include "ini_integer.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/folders.h"
+#include "platform/system/rewrite_check.h"
 
 #include <cerrno>
 #include <fstream>
@@ -53,8 +54,12 @@ ReadStatus readFile(const std::filesystem::path &file, std::string &bytes, std::
     return ReadStatus::Ok;
 }
 
+IniWriteResult writeError(const std::filesystem::path &file, const std::string &reason) {
+    return {false, file, "Unable to write to " + file.string() + ": " + reason};
+}
+
 IniWriteResult writeError(const std::filesystem::path &file, const std::error_code &error) {
-    return {false, file, "Unable to write to " + file.string() + ": " + error.message()};
+    return writeError(file, error.message());
 }
 
 } // namespace
@@ -105,9 +110,20 @@ void LoadIniSettings(IniSettings &settings) {
 
 IniWriteResult SaveConnectionSettings(const std::filesystem::path &iniFile, int connectMode,
                                       const std::string &boardAddress, int boardPort) {
+    const platform::RewriteCheck check = platform::checkRewrite(iniFile);
+    switch (check.verdict) {
+    case platform::RewriteVerdict::Allowed:
+        break;
+    case platform::RewriteVerdict::ForeignLink:
+        return writeError(iniFile, "it is a link to " + check.target.string() +
+                                       ", and only your own links to your own files are "
+                                       "written through");
+    case platform::RewriteVerdict::ReadOnly:
+        return writeError(iniFile, "the file is read-only");
+    }
     std::string bytes;
     std::error_code error;
-    if (readFile(iniFile, bytes, error) == ReadStatus::Failed) {
+    if (readFile(check.target, bytes, error) == ReadStatus::Failed) {
         // Rewriting a file we could not read would lose its contents.
         return writeError(iniFile, error);
     }
@@ -115,7 +131,7 @@ IniWriteResult SaveConnectionSettings(const std::filesystem::path &iniFile, int 
     document.setValue("General", "ConnectMethod", std::to_string(connectMode));
     document.setValue("General", "BoardIP", boardAddress);
     document.setValue("General", "EditPortNum", std::to_string(boardPort));
-    error = platform::replaceFileContents(iniFile, document.bytes());
+    error = platform::replaceFileContents(check.target, document.bytes());
     if (error) {
         return writeError(iniFile, error);
     }

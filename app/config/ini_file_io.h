@@ -33,7 +33,10 @@ struct IniWriteResult {
 
 // Writes ConnectMethod, BoardIP and EditPortNum into [General]; every other
 // byte of the file stays as it was. Creates the file and the section when
-// missing. On failure the file is unchanged and the result says why.
+// missing. A link is written through only when it and the file it leads to
+// are the user's own; a file whose mode bits deny the user writing is not
+// rewritten, even by root. On failure the file is unchanged and the result
+// says why.
 IniWriteResult SaveConnectionSettings(const std::filesystem::path &iniFile, int connectMode,
                                       const std::string &boardAddress, int boardPort);
 IniWriteResult SaveConnectionSettings(int connectMode, const std::string &boardAddress,

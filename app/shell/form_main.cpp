@@ -366,9 +366,11 @@ void TFormMain::SpBtCloseClick() {
     const config::IniWriteResult written = config::SaveConnectionSettings(
         m_iniFile, m_values.ConnectMode, m_values.BoardAddress, m_values.BoardPort);
     if (!written.ok) {
-        // The close is abandoned; the program keeps running.
-        showMessage(written.message);
-        return;
+        // Refusing to close would trap a user whose file cannot be written;
+        // only the three values are lost, and the unsaved-image question
+        // still guards the image.
+        showMessage(written.message +
+                    "\n\nThe connection method, board address and port are not saved.");
     }
     close();
 }

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace r57::config {
 namespace {
@@ -132,6 +136,145 @@ TEST(SaveConnectionSettings, FollowsASymbolicLink) {
     ASSERT_TRUE(SaveConnectionSettings(link, 2, "", 1).ok);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readBytes(target), "[General]\nConnectMethod=2\nBoardIP=\nEditPortNum=1\n");
+}
+
+TEST(SaveConnectionSettings, FollowsAChainOfOwnLinksIntoAnotherFolder) {
+    // As a dotfiles manager lays them out: relative links, one to another.
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "dotfiles" / "r57");
+    std::filesystem::create_directories(folder.path() / "data");
+    const auto target = folder.path() / "dotfiles" / "r57" / "settings.ini";
+    writeBytes(target, "[General]\r\nBoardIP=1.2.3.4\r\n");
+    std::filesystem::create_symlink("r57/settings.ini", folder.path() / "dotfiles" / "current");
+    const auto link = folder.path() / "data" / kIniFileName;
+    std::filesystem::create_symlink("../dotfiles/current", link);
+    const IniWriteResult result = SaveConnectionSettings(link, 1, "5.6.7.8", 9);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readBytes(target),
+              "[General]\r\nBoardIP=5.6.7.8\r\nConnectMethod=1\r\nEditPortNum=9\r\n");
+}
+
+constexpr uid_t kOtherUser = 65534; // nobody
+
+// A file in `folder` that belongs to another user: made and given away as
+// root; otherwise a system file, which this user cannot change anyway.
+std::optional<std::filesystem::path> otherUsersFile(const std::filesystem::path &folder) {
+    if (::geteuid() == 0) {
+        const auto file = folder / "other.ini";
+        writeBytes(file, "[General]\nBoardIP=other\n");
+        if (::chown(file.c_str(), kOtherUser, kOtherUser) != 0) {
+            return std::nullopt;
+        }
+        return file;
+    }
+    struct stat st {};
+    if (::stat("/etc/passwd", &st) == 0 && st.st_uid != ::geteuid()) {
+        return std::filesystem::path("/etc/passwd");
+    }
+    return std::nullopt;
+}
+
+struct RefusedCase {
+    const char *name;
+    // Makes the settings path in the folder; returns the file whose bytes
+    // and mode must survive, or nothing when the case cannot be arranged.
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path &ini)> arrange;
+    const char *reason;
+};
+
+TEST(SaveConnectionSettings, RefusesLinksToOthersAndReadOnlyFilesAndKeepsThem) {
+    const RefusedCase cases[] = {
+        {"link to another user's file",
+         [](const std::filesystem::path &ini) -> std::optional<std::filesystem::path> {
+             const auto other = otherUsersFile(ini.parent_path());
+             if (other) {
+                 std::filesystem::create_symlink(*other, ini);
+             }
+             return other;
+         },
+         "is a link to"},
+        {"read-only file (0444), which root could still open for writing",
+         [](const std::filesystem::path &ini) -> std::optional<std::filesystem::path> {
+             writeBytes(ini, "[General]\nBoardIP=kept\n");
+             ::chmod(ini.c_str(), 0444);
+             return ini;
+         },
+         "read-only"},
+        {"unreadable and unwritable file (0000)",
+         [](const std::filesystem::path &ini) -> std::optional<std::filesystem::path> {
+             writeBytes(ini, "[General]\nBoardIP=kept\n");
+             ::chmod(ini.c_str(), 0);
+             return ini;
+         },
+         "read-only"},
+        {"own link to an own read-only file",
+         [](const std::filesystem::path &ini) -> std::optional<std::filesystem::path> {
+             const auto target = ini.parent_path() / "real.ini";
+             writeBytes(target, "[General]\nBoardIP=kept\n");
+             ::chmod(target.c_str(), 0400);
+             std::filesystem::create_symlink("real.ini", ini);
+             return target;
+         },
+         "read-only"},
+    };
+    for (const RefusedCase &c : cases) {
+        TempFolder folder;
+        const auto ini = folder.path() / kIniFileName;
+        const std::optional<std::filesystem::path> kept = c.arrange(ini);
+        if (!kept) {
+            std::cout << "not arranged here: " << c.name << "\n";
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(kept->c_str(), &before), 0) << c.name;
+        const std::string bytes = readBytes(*kept);
+        const auto namesBefore = folder.names();
+
+        const IniWriteResult result = SaveConnectionSettings(ini, 2, "10.9.8.7", 60009);
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_NE(result.message.find(ini.string()), std::string::npos) << c.name;
+        EXPECT_NE(result.message.find(c.reason), std::string::npos)
+            << c.name << ": " << result.message;
+        struct stat after {};
+        ASSERT_EQ(::stat(kept->c_str(), &after), 0) << c.name;
+        EXPECT_EQ(readBytes(*kept), bytes) << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name << ": the file was replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
+        EXPECT_EQ(folder.names(), namesBefore) << c.name;
+    }
+}
+
+TEST(SaveConnectionSettings, ALinkLeadingNowhereCreatesNothing) {
+    TempFolder folder;
+    const auto ini = folder.path() / kIniFileName;
+    std::filesystem::create_symlink("elsewhere/new.ini", ini);
+    std::filesystem::create_directory(folder.path() / "elsewhere");
+    const IniWriteResult result = SaveConnectionSettings(ini, 2, "", 1);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find("is a link to"), std::string::npos) << result.message;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "elsewhere" / "new.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+}
+
+TEST(SaveConnectionSettings, ALinkAnotherUserPlacedIsNotFollowedIntoOurFile) {
+    // Running as root in a folder another user can write, that user's link
+    // to a root file must not steer the write there.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another user";
+    }
+    TempFolder folder;
+    const auto ours = folder.path() / "system.conf";
+    writeBytes(ours, "root's own\n");
+    const auto ini = folder.path() / kIniFileName;
+    std::filesystem::create_symlink(ours, ini);
+    ASSERT_EQ(::lchown(ini.c_str(), kOtherUser, kOtherUser), 0);
+    const IniWriteResult result = SaveConnectionSettings(ini, 2, "", 1);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find("is a link to " + ours.string()), std::string::npos)
+        << result.message;
+    EXPECT_EQ(readBytes(ours), "root's own\n");
 }
 
 } // namespace

@@ -30,8 +30,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -239,14 +242,84 @@ TEST_F(Windows, SettingsSurviveTheCloseButtonAndNothingElse) {
     EXPECT_EQ(next.dialog.TEditBoardConnect->text(), "127.0.0.2");
 }
 
-TEST_F(Windows, AFailedWriteKeepsTheProgramRunning) {
-    const fs::path blocked = m_folder.path() / "missing-folder" / "R57Software.ini";
-    Program p(blocked);
+struct UnwritableCase {
+    const char *name;
+    // Makes the settings path unwritable; false when that cannot be
+    // arranged here.
+    std::function<bool(const fs::path &ini)> arrange;
+};
+
+TEST_F(Windows, WhenTheSettingsCannotBeWrittenTheCloseButtonSaysSoAndStillCloses) {
+    const UnwritableCase cases[] = {
+        {"folder missing", [](const fs::path &ini) { return !fs::exists(ini.parent_path()); }},
+        {"read-only file",
+         [](const fs::path &ini) {
+             fs::create_directories(ini.parent_path());
+             std::ofstream(ini) << "[General]\nBoardIP=10.0.0.1\n";
+             return ::chmod(ini.c_str(), 0444) == 0;
+         }},
+        {"file too large to be settings",
+         [](const fs::path &ini) {
+             fs::create_directories(ini.parent_path());
+             std::ofstream(ini) << std::string(5u << 20, ';');
+             return true;
+         }},
+        {"link to another user's file",
+         [](const fs::path &ini) {
+             // Only root can give a file away.
+             fs::create_directories(ini.parent_path());
+             const fs::path other = ini.parent_path() / "other.ini";
+             std::ofstream(other) << "[General]\nBoardIP=10.0.0.1\n";
+             fs::create_symlink(other, ini);
+             return ::geteuid() == 0 && ::chown(other.c_str(), 65534, 65534) == 0;
+         }},
+    };
+    int folderNumber = 0;
+    for (const UnwritableCase &c : cases) {
+        const fs::path ini =
+            m_folder.path() / ("case" + std::to_string(++folderNumber)) / "R57Software.ini";
+        if (!c.arrange(ini)) {
+            std::cout << "not arranged here: " << c.name << "\n";
+            continue;
+        }
+        const std::string before = readFile(ini);
+        Program p(ini);
+        p.start();
+        p.main.values().BoardAddress = "127.0.0.2";
+        p.main.SpBtClose->click();
+        EXPECT_FALSE(p.main.isVisible()) << c.name;
+        ASSERT_EQ(p.messages.size(), 1u) << c.name;
+        EXPECT_NE(p.messages[0].find(ini.string()), std::string::npos)
+            << c.name << ": " << p.messages[0];
+        EXPECT_NE(p.messages[0].find("are not saved"), std::string::npos) << p.messages[0];
+        EXPECT_EQ(readFile(ini), before) << c.name;
+    }
+}
+
+TEST_F(Windows, AnUnwritableSettingsFileStillLeavesTheUnsavedImageQuestion) {
+    fs::create_directories(m_folder.path());
+    std::ofstream(ini()) << "[General]\n";
+    ASSERT_EQ(::chmod(ini().c_str(), 0444), 0);
+    Program p(ini());
     p.start();
+    bool answer = false;
+    int questions = 0;
+    p.main.setAskYesNo([&](const std::string &) {
+        ++questions;
+        return answer;
+    });
+    p.image.show();
     p.main.SpBtClose->click();
-    EXPECT_TRUE(p.main.isVisible());
-    ASSERT_EQ(p.messages.size(), 1u);
-    EXPECT_NE(p.messages[0].find("R57Software.ini"), std::string::npos) << p.messages[0];
+    EXPECT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(p.main.isVisible()); // the image is kept
+
+    answer = true;
+    p.main.SpBtClose->click();
+    EXPECT_EQ(p.messages.size(), 2u);
+    EXPECT_EQ(questions, 2);
+    EXPECT_FALSE(p.main.isVisible());
+    EXPECT_EQ(readFile(ini()), "[General]\n");
 }
 
 TEST_F(Windows, AnUnsavedImageIsAskedAboutUnlessTheSessionEnds) {
