@@ -91,6 +91,17 @@ QPoint toQPoint(Point p) {
     return {p.x, p.y};
 }
 
+// Ctrl+Shift+Z and the platform's own redo keys (Ctrl+Y where it uses them).
+// A sequence given twice makes Qt call the shortcut ambiguous and drop it.
+QList<QKeySequence> redoShortcuts() {
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    return keys;
+}
+
 } // namespace
 
 TfrmImg::TfrmImg(const config::IniSettings &settings)
@@ -110,7 +121,7 @@ TfrmImg::TfrmImg(const config::IniSettings &settings)
     Undo1 = FileF1->addAction(tr("Undo adjustment"), this, [this] { undoAdjustment(); });
     Undo1->setShortcut(QKeySequence::Undo);
     Redo1 = FileF1->addAction(tr("Redo adjustment"), this, [this] { redoAdjustment(); });
-    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+    Redo1->setShortcuts(redoShortcuts());
     ResetArea =
         FileF1->addAction(tr("Reset to detected area"), this, [this] { resetToDetectedArea(); });
 

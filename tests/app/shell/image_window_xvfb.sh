@@ -142,6 +142,18 @@ import -window root "$work/root.png"
 grown=$(pixel "$(scale_x $probe_x)" "$(scale_y $probe_y)")
 [[ $grown != 255,255,255 ]] || fail "the reshape did not grow the projection"
 echo "reshape re-warped ($grown)"
+
+# Undo and redo by the keys the README gives.
+image_id=$(xdotool search --onlyvisible --name '^Preview$' | head -n1)
+key_and_probe() { # keys -> the probe's pixel once the re-warp is shown
+  xdotool windowfocus --sync "$image_id" key "$@"
+  sleep 3
+  import -window root "$work/root.png"
+  pixel "$(scale_x $probe_x)" "$(scale_y $probe_y)"
+}
+[[ $(key_and_probe ctrl+z) == 255,255,255 ]] || fail "Ctrl+Z did not undo the reshape"
+[[ $(key_and_probe ctrl+shift+z) != 255,255,255 ]] || fail "Ctrl+Shift+Z did not redo the reshape"
+echo "undo and redo by keys"
 [[ -n $shots ]] &&
   convert "$work/root2.png" -crop "$g" +repage "$shots/image-window-handles.png"
 
