@@ -467,7 +467,11 @@ void TfrmImg::applyAdjustment(const AdjustResult &result) {
             VIkDisp1->drawRubberBand(points);
             if (const auto source = m_adjuster.magnifierSource()) {
                 const QRect rect(source->left, source->top, source->width(), source->height());
-                VIkDisp1->drawMagnifier(rect, VIkDisp1->mapFromGlobal(QCursor::pos()));
+                QPolygon outline;
+                if (const auto corners = m_adjuster.outline())
+                    for (const Point &p : *corners)
+                        outline << toQPoint(p);
+                VIkDisp1->drawMagnifier(rect, VIkDisp1->mapFromGlobal(QCursor::pos()), outline);
             }
         }
     }

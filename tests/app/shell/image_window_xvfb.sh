@@ -134,8 +134,21 @@ for step in 1 2 3 4 5 6; do
   xdotool mousemove "$(scale_x $((brx - 9 + 10 * step)))" "$(scale_y $((bry - 9 + 7 * step)))"
   sleep 0.05
 done
-[[ -n $shots ]] && import -window root "$work/root3.png" &&
-  convert "$work/root3.png" -crop "$g" +repage "$shots/image-window-drag.png"
+sleep 0.3
+import -window root "$work/root3.png"
+[[ -n $shots ]] && convert "$work/root3.png" -crop "$g" +repage "$shots/image-window-drag.png"
+# The magnifier: 160 x 160 beside the pointer (16 right of and below it, or
+# on the other side where the display ends). It shows the outline, in red,
+# through the pointer, and the board's own pixels around it.
+px=$(((brx - 9 + 60) * 1122 / 2400))
+py=$(((bry - 9 + 42) * 841 / 1800))
+lx=$((px + 16)); ((lx + 160 > 1122)) && lx=$((px - 16 - 160))
+ly=$((py + 16)); ((ly + 160 > 841)) && ly=$((py - 16 - 160))
+loupe="156x156+$((wx + 5 + lx + 2))+$((found + ly + 2))"
+red=$(convert "$work/root3.png" -crop "$loupe" +repage -fx '(r>0.8 && g<0.25 && b<0.25) ? 1 : 0' \
+  -format '%[fx:int(mean*w*h)]' info:)
+((red > 150)) || fail "the magnifier shows no outline ($red red pixels in $loupe)"
+echo "magnifier shows the outline ($red red pixels)"
 xdotool mouseup 1
 sleep 3
 import -window root "$work/root.png"
