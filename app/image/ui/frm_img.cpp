@@ -43,7 +43,19 @@ constexpr int kProgressMax = 10;
 // within this time (X11 reports no end of the drag to the client).
 constexpr int kMoveResizeEndMs = 250;
 constexpr Rgb kHandleColour{255, 255, 128};
+constexpr Rgb kHandleOutline{0, 0, 0};
+// Wide enough to stay a dark line when the display shrinks the board by half.
+constexpr int kHandleOutlineWidth = 4;
 constexpr Rgb kWhite{255, 255, 255};
+
+// A pale square in a dark frame: one of the two stands out on any slide.
+Raster handlePicture() {
+    Raster handle(kHandleSize, kHandleSize, kHandleOutline);
+    for (int y = kHandleOutlineWidth; y < kHandleSize - kHandleOutlineWidth; ++y)
+        for (int x = kHandleOutlineWidth; x < kHandleSize - kHandleOutlineWidth; ++x)
+            handle.setPixel(x, y, kHandleColour);
+    return handle;
+}
 
 QToolButton *makeButton(QWidget *parent, const QIcon &icon, const std::string &hint) {
     auto *button = new QToolButton(parent);
@@ -377,7 +389,7 @@ void TfrmImg::showComposition() {
     VIkDisp1->setLayerImage(kHandwritingLayer, *c.handwriting);
     VIkDisp1->setLayerPosition(kHandwritingLayer, toQPoint(c.handwritingPosition));
     VIkDisp1->setLayerTransparency(kHandwritingLayer, true, kWhite);
-    const Raster handle(kHandleSize, kHandleSize, kHandleColour);
+    const Raster handle = handlePicture();
     for (int layer = kHandleTopLeft; layer <= kHandleLeft; ++layer) {
         VIkDisp1->setLayerImage(layer, handle);
         VIkDisp1->setLayerTransparency(layer, true, kWhite);
