@@ -78,7 +78,10 @@ int main(int argc, char **argv) {
 
     shell::WindowSet windows(config::ResolveIniPath());
     shell::TFormMain &formMain = windows.formMain;
-    formMain.setClosedHandler([] { QCoreApplication::quit(); });
+    // Not quit(): that closes every window first, and the image window would
+    // ask about its unsaved image a second time (No would then leave the
+    // program running without its main window).
+    formMain.setClosedHandler([] { QCoreApplication::exit(0); });
     if (openRequest) {
         // Once the event loop runs, so the windows are placed and painted.
         QTimer::singleShot(0, &formMain, [&windows, &openRequest] {

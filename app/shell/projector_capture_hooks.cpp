@@ -11,7 +11,7 @@ image::ProjectorCaptureHooks projectorCaptureHooks(TFormMain &main, image::TfrmI
                                                    image::GrabSource source) {
     image::ProjectorCaptureHooks hooks;
     hooks.imageUnsaved = [image] {
-        return image != nullptr && image->isVisible() && image->SavedFileName().empty();
+        return image != nullptr && image->isVisible() && image->imageUnsaved();
     };
     hooks.askYesNo = [&main](const std::string &question) { return main.askYesNo(question); };
     hooks.showMessage = [&main](const std::string &message) { main.showMessage(message); };

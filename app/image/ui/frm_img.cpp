@@ -171,11 +171,17 @@ TfrmImg::TfrmImg(const config::IniSettings &settings)
     ProgressBar2->setRange(0, kProgressMax);
     ProgressBar2->setTextVisible(false);
     ProgressBar2->setMaximumHeight(14);
+    // Shown only while work runs; its place stays so the line does not jump.
+    QSizePolicy keepPlace = ProgressBar2->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    ProgressBar2->setSizePolicy(keepPlace);
+    ProgressBar2->hide();
     bottom->addWidget(StatusLine, 3);
     bottom->addWidget(ProgressBar2, 1);
     outer->addLayout(bottom);
 
     m_save = std::make_unique<output::SaveController>(m_settings, m_saveState, this, nullptr);
+    wireSaveController();
     m_print = std::make_unique<output::PrintController>(m_settings, this);
 
     m_moveResizeEnd = new QTimer(this);
@@ -195,6 +201,40 @@ void TfrmImg::setOutput(output::TFormProgress *progress, const std::filesystem::
         if (m_host.enableMainButtons)
             m_host.enableMainButtons(enable);
     });
+    wireSaveController();
+}
+
+void TfrmImg::wireSaveController() {
+    m_save->setSavedHandler([this](const std::filesystem::path &file) { imageSaved(file); });
+}
+
+void TfrmImg::imageSaved(const std::filesystem::path &file) {
+    m_savedLook = currentLook();
+    StatusLine->setText(tr("Saved to %1").arg(QString::fromStdString(file.string())));
+}
+
+TfrmImg::SavedLook TfrmImg::currentLook() const {
+    SavedLook look;
+    if (m_adjuster.active()) {
+        look.corners = m_adjuster.corners();
+        look.projectionPosition = m_adjuster.projectionPosition();
+    }
+    look.aspectSqueezed = m_model.AspectSqueezed();
+    return look;
+}
+
+void TfrmImg::setSavedFileName(std::string name) {
+    m_saveState.SavedFileName = std::move(name);
+    m_savedLook = currentLook();
+}
+
+bool TfrmImg::mayReplaceImage() {
+    return !isVisible() || !m_model.loaded() || !imageUnsaved() ||
+           askYesNo(m_settings.MsgFileNotSave);
+}
+
+bool TfrmImg::imageUnsaved() const {
+    return m_saveState.SavedFileName.empty() || !(m_savedLook == currentLook());
 }
 
 TfrmImg::~TfrmImg() {
@@ -540,6 +580,7 @@ void TfrmImg::startRewarp(const Reshape &reshape) {
 void TfrmImg::setProgress(int value) {
     ProgressBar2->setMinimum(0);
     ProgressBar2->setValue(std::clamp(value, ProgressBar2->minimum(), kProgressMax));
+    ProgressBar2->setVisible(value < kProgressMax);
 }
 
 void TfrmImg::updateActions() {
@@ -653,6 +694,7 @@ bool TfrmImg::CaptureProjectorDisplay() {
 void TfrmImg::resetProgressForCapture() {
     ProgressBar2->setMinimum(-1);
     ProgressBar2->setValue(-1);
+    ProgressBar2->hide();
 }
 
 void TfrmImg::ReleaseAllImages() {
@@ -765,8 +807,7 @@ bool TfrmImg::FormCloseQuery() {
         return true;
     if (QApplication::overrideCursor())
         return false;
-    if (m_model.loaded() && m_saveState.SavedFileName.empty() &&
-        !askYesNo(m_settings.MsgFileNotSave))
+    if (m_model.loaded() && imageUnsaved() && !askYesNo(m_settings.MsgFileNotSave))
         return false;
     ReleaseAllImages();
     return true;

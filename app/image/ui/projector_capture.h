@@ -17,7 +17,8 @@ struct WindowPlace {
 
 // Empty hooks are skipped, except grabMonitor: without it every capture fails.
 struct ProjectorCaptureHooks {
-    // The image window is visible and its image was never saved.
+    // The image window is visible with an image that was never saved or
+    // has changed since.
     std::function<bool()> imageUnsaved;
     std::function<bool(const std::string &question)> askYesNo;
     std::function<void(const std::string &message)> showMessage;
