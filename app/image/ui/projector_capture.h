@@ -30,6 +30,9 @@ struct ProjectorCaptureHooks {
     std::function<WindowPlace()> mainWindowPlace;
     std::function<void(WindowPlace)> moveMainWindow;
     std::function<void(bool visible)> showMainWindow;
+    // The program's other windows on monitor `monitorIndex`: hidden (false)
+    // for the grab and shown again (true) afterwards.
+    std::function<void(int monitorIndex, bool visible)> showOtherWindows;
     std::function<void()> resetProgress;
     std::function<void()> processEvents;
     std::function<void(int milliseconds)> waitWithMessages;
