@@ -2,6 +2,7 @@
 // then the long-lived windows in their fixed order, then the event loop.
 #include "config/ini_file_io.h"
 #include "platform/system/display_session.h"
+#include "platform/system/environment.h"
 #include "platform/system/large_image_heap.h"
 #include "platform/system/single_instance.h"
 #include "platform/system/version.h"
@@ -59,6 +60,11 @@ int main(int argc, char **argv) {
         return 0;
     }
 
+    // The board library traces every exchange on standard output, which a
+    // desktop session writes to the user's journal: only on request here.
+    if (!platform::isEnvironmentSet("BOARDLINK_TRACE")) {
+        platform::setEnvironment("BOARDLINK_TRACE", "0");
+    }
     platform::keepLargeImageBuffersInHeap();
     // On a Wayland session the windows go through XWayland so that the marks
     // and the frameless main window can be placed.

@@ -45,7 +45,8 @@ convert -size 1920x1080 gradient:'#2b5876-#4e4376' \
   -fill '#f4d35e' -draw 'rectangle 160,170 1000,620' -fill '#ee964b' -draw 'circle 1420,780 1420,1040' \
   -fill white -draw 'rectangle 160,790 1050,850' -draw 'rectangle 160,900 900,960' "$work/slide.png"
 display -window root "$work/slide.png" || true # sets the picture, then ends with 1
-export BOARDLINK_TRACE=0
+# The program's own default for the board library's trace is checked below.
+unset BOARDLINK_TRACE
 
 geometry() { # window name -> WxH+X+Y, when viewable
   xwininfo -name "$1" 2>/dev/null | awk '
@@ -148,6 +149,7 @@ run_capture() {
   local cy=$((top + (290 + 780 * 1220 / 1080) * 841 / 1800))
   orange_at "$work/root.png" "$cx" "$cy" || fail "$name: no slide at the circle ($(mean_at "$work/root.png" "$cx" "$cy"))"
   if [[ $name == lan ]]; then
+    grep -q 'send _res' "$work/app.log" && fail "the board library's trace is on by default"
     # A second capture with the first one's image window open: the question
     # about the unsaved image, then the window stays out of the screenshot.
     xdotool mousemove $((mx + 4 + 20)) $((my + 23 + 20)) click 1
