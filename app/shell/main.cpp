@@ -7,6 +7,7 @@
 #include "platform/system/single_instance.h"
 #include "platform/system/version.h"
 #include "shell/open_scan.h"
+#include "shell/open_scan_handoff.h"
 #include "shell/window_set.h"
 
 #include <QApplication>
@@ -46,6 +47,21 @@ std::optional<int> answerHelpOrVersion(int argc, char **argv) {
     return 0;
 }
 
+// A second start: a scan to open goes to the running program, which shows
+// it; a plain start ends quietly as before.
+int handToRunningInstance(int argc, char **argv) {
+    const QCoreApplication core(argc, argv);
+    const r57::shell::OpenScanArguments arguments =
+        r57::shell::parseOpenScan(QCoreApplication::arguments());
+    if (!arguments.request) {
+        return 0;
+    }
+    const r57::shell::HandoffResult handed =
+        r57::shell::handOpenScanOver(r57::shell::openScanSocketPath(), *arguments.request);
+    std::fputs(handed.message.c_str(), stderr);
+    return handed.exitCode;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -57,7 +73,7 @@ int main(int argc, char **argv) {
     }
     std::optional<platform::InstanceLock> lock = platform::claimSingleInstance();
     if (!lock) {
-        return 0;
+        return handToRunningInstance(argc, argv);
     }
 
     // The board library traces every exchange on standard output, which a
@@ -88,6 +104,10 @@ int main(int argc, char **argv) {
     // ask about its unsaved image a second time (No would then leave the
     // program running without its main window).
     formMain.setClosedHandler([] { QCoreApplication::exit(0); });
+    const shell::OpenScanListener handedOver(shell::openScanSocketPath(),
+                                             [&windows](const shell::OpenScanRequest &request) {
+                                                 return shell::openScan(windows.frmImg, request);
+                                             });
     if (openRequest) {
         // Once the event loop runs, so the windows are placed and painted.
         QTimer::singleShot(0, &formMain, [&windows, &openRequest] {
