@@ -146,6 +146,13 @@ void ProjectionAdjuster::setBand(const std::array<Point, 4> &c) {
         band[i] = m_mapping.toScreen(c[i]);
     band[4] = band[0];
     m_band = band;
+    m_bandCorners = c;
+}
+
+std::optional<std::array<Point, 4>> ProjectionAdjuster::outline() const {
+    if (!m_band)
+        return std::nullopt;
+    return m_bandCorners;
 }
 
 AdjustResult ProjectionAdjuster::press(int layer, MouseButton button, int x, int y,
@@ -163,9 +170,10 @@ AdjustResult ProjectionAdjuster::press(int layer, MouseButton button, int x, int
     m_mapping = mapping;
     m_projectionPressed = false;
     m_pointer = {x, y};
-    const bool inside = x >= m_position.x && x <= m_position.x + m_size.width &&
-                        y >= m_position.y && y <= m_position.y + m_size.height;
-    if (inside) {
+    m_pressPoint = m_pointer;
+    // The quadrilateral, not the layer's rectangle: a press on the paper
+    // beside a slanted side must not take the projection along.
+    if (quadContains(m_handles.corners(), m_pointer)) {
         m_projectionPressed = true;
         r.outcome = AdjustOutcome::Pressed;
         r.redisplay = true;
@@ -253,6 +261,12 @@ AdjustResult ProjectionAdjuster::release(MouseButton button, int x, int y,
     }
     // The outline where the button came up.
     const Point pointer{x, y};
+    if (pointer == m_pressPoint) {
+        // A click on a handle is no drag: the corner stays where it is, not
+        // where in the handle the pointer happened to be.
+        m_moveStart.reset();
+        return endMove(AdjustOutcome::NoChange);
+    }
     drawBand(pointer);
     const std::array<Point, 5> band = *m_band;
     m_moveStart.reset();

@@ -135,6 +135,8 @@ public:
     // The five screen points (four corners and the first again) of the
     // outline to draw during a handle drag.
     const std::optional<std::array<Point, 5>> &rubberBand() const { return m_band; }
+    // The same outline's four corners in image pixels (for the magnifier).
+    std::optional<std::array<Point, 4>> outline() const;
     Cursor cursor() const { return m_cursor; }
     int selectedHandle() const { return m_selected; } // 0 when none
     bool dragging() const { return m_projectionPressed; }
@@ -182,8 +184,10 @@ private:
     int m_selected = 0;
     Point m_offset;
     Point m_pointer;
+    Point m_pressPoint;
     std::optional<Snapshot> m_moveStart;
     std::optional<std::array<Point, 5>> m_band;
+    std::array<Point, 4> m_bandCorners{}; // in image pixels, while m_band is set
     Cursor m_cursor = Cursor::Default;
     DisplayMapping m_mapping;
 

@@ -27,4 +27,7 @@ struct RelativeQuad {
 
 RelativeQuad toRelativeQuad(const ProjectionCorners &corners);
 
+// Whether `point` lies inside the quadrilateral or on its edges.
+bool quadContains(const ProjectionCorners &corners, Point point);
+
 } // namespace r57::image

@@ -377,7 +377,7 @@ void TFormMain::SpBtCloseClick() {
 
 bool TFormMain::FormCloseQuery() {
     if (!m_values.ShutdownPending && m_peers.image != nullptr && m_peers.image->isVisible() &&
-        m_peers.image->SavedFileName().empty()) {
+        m_peers.image->imageUnsaved()) {
         if (!askYesNo(m_settings.MsgFileNotSaveApp)) {
             return false;
         }

@@ -2,10 +2,12 @@
 // then the long-lived windows in their fixed order, then the event loop.
 #include "config/ini_file_io.h"
 #include "platform/system/display_session.h"
+#include "platform/system/environment.h"
 #include "platform/system/large_image_heap.h"
 #include "platform/system/single_instance.h"
 #include "platform/system/version.h"
 #include "shell/open_scan.h"
+#include "shell/open_scan_handoff.h"
 #include "shell/window_set.h"
 
 #include <QApplication>
@@ -45,6 +47,21 @@ std::optional<int> answerHelpOrVersion(int argc, char **argv) {
     return 0;
 }
 
+// A second start: a scan to open goes to the running program, which shows
+// it; a plain start ends quietly as before.
+int handToRunningInstance(int argc, char **argv) {
+    const QCoreApplication core(argc, argv);
+    const r57::shell::OpenScanArguments arguments =
+        r57::shell::parseOpenScan(QCoreApplication::arguments());
+    if (!arguments.request) {
+        return 0;
+    }
+    const r57::shell::HandoffResult handed =
+        r57::shell::handOpenScanOver(r57::shell::openScanSocketPath(), *arguments.request);
+    std::fputs(handed.message.c_str(), stderr);
+    return handed.exitCode;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -56,9 +73,14 @@ int main(int argc, char **argv) {
     }
     std::optional<platform::InstanceLock> lock = platform::claimSingleInstance();
     if (!lock) {
-        return 0;
+        return handToRunningInstance(argc, argv);
     }
 
+    // The board library traces every exchange on standard output, which a
+    // desktop session writes to the user's journal: only on request here.
+    if (!platform::isEnvironmentSet("BOARDLINK_TRACE")) {
+        platform::setEnvironment("BOARDLINK_TRACE", "0");
+    }
     platform::keepLargeImageBuffersInHeap();
     // On a Wayland session the windows go through XWayland so that the marks
     // and the frameless main window can be placed.
@@ -78,7 +100,14 @@ int main(int argc, char **argv) {
 
     shell::WindowSet windows(config::ResolveIniPath());
     shell::TFormMain &formMain = windows.formMain;
-    formMain.setClosedHandler([] { QCoreApplication::quit(); });
+    // Not quit(): that closes every window first, and the image window would
+    // ask about its unsaved image a second time (No would then leave the
+    // program running without its main window).
+    formMain.setClosedHandler([] { QCoreApplication::exit(0); });
+    const shell::OpenScanListener handedOver(shell::openScanSocketPath(),
+                                             [&windows](const shell::OpenScanRequest &request) {
+                                                 return shell::openScan(windows.frmImg, request);
+                                             });
     if (openRequest) {
         // Once the event loop runs, so the windows are placed and painted.
         QTimer::singleShot(0, &formMain, [&windows, &openRequest] {

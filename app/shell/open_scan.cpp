@@ -1,14 +1,26 @@
 #include "shell/open_scan.h"
 
+#include "image/load_board_image.h"
 #include "image/read_image_file.h"
 #include "image/ui/frm_img.h"
 
 #include <cstdio>
+#include <fstream>
 
 namespace r57::shell {
 
 int openScan(image::TfrmImg &window, const OpenScanRequest &request) {
+    // Before any question about the shown image or any grab of the screen.
+    if (!std::ifstream(request.board, std::ios::binary)) {
+        std::fprintf(stderr, "%s: cannot be read\n", request.board.c_str());
+        return image::kLoadFailed;
+    }
     if (!request.screenshot.empty()) {
+        // The live grab asks this itself.
+        if (!window.mayReplaceImage()) {
+            std::fprintf(stderr, "%s: the shown image is kept\n", request.board.c_str());
+            return -1;
+        }
         image::Raster screenshot;
         const image::ReadResult read = image::readImageFile(request.screenshot, screenshot);
         if (read.status != image::ReadStatus::Ok) {

@@ -2,8 +2,11 @@
 
 #include "image/ui/frm_img.h"
 #include "shell/form_main.h"
+#include "shell/projector_window_hider.h"
 
 #include <QCoreApplication>
+
+#include <memory>
 
 namespace r57::shell {
 
@@ -11,7 +14,7 @@ image::ProjectorCaptureHooks projectorCaptureHooks(TFormMain &main, image::TfrmI
                                                    image::GrabSource source) {
     image::ProjectorCaptureHooks hooks;
     hooks.imageUnsaved = [image] {
-        return image != nullptr && image->isVisible() && image->SavedFileName().empty();
+        return image != nullptr && image->isVisible() && image->imageUnsaved();
     };
     hooks.askYesNo = [&main](const std::string &question) { return main.askYesNo(question); };
     hooks.showMessage = [&main](const std::string &message) { main.showMessage(message); };
@@ -21,6 +24,22 @@ image::ProjectorCaptureHooks projectorCaptureHooks(TFormMain &main, image::TfrmI
     hooks.mainWindowPlace = [&main] { return image::WindowPlace{main.x(), main.y()}; };
     hooks.moveMainWindow = [&main](image::WindowPlace place) { main.move(place.left, place.top); };
     hooks.showMainWindow = [&main](bool visible) { main.setVisible(visible); };
+    hooks.showOtherWindows = [&main, hider = std::make_shared<ProjectorWindowHider>()](
+                                 int monitorIndex, bool visible) {
+        if (visible) {
+            hider->restore();
+            return;
+        }
+        const image::MonitorTable &table = main.monitorTable();
+        if (monitorIndex < 0 || monitorIndex >= image::MonitorTableCapacity) {
+            return;
+        }
+        const image::MonitorEntry &entry = table.entries[static_cast<std::size_t>(monitorIndex)];
+        if (entry.number != 0) {
+            hider->hide(
+                QRect(QPoint(entry.left, entry.top), QPoint(entry.right - 1, entry.bottom - 1)));
+        }
+    };
     hooks.processEvents = [] { QCoreApplication::processEvents(); };
     hooks.waitWithMessages = [&main](int milliseconds) { main.WaitWithMessages(milliseconds); };
     hooks.grabMonitor = [&main, source = std::move(source)](int index, image::Raster &out) {

@@ -3,6 +3,7 @@
 #include "image/full_screen_size.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,7 +13,7 @@ namespace r57::image {
 
 TfrmFull::TfrmFull()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_display(new LayeredView(this)) {
-    setWindowTitle(QStringLiteral("frmFull"));
+    setWindowTitle(QCoreApplication::applicationName());
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);

@@ -43,7 +43,19 @@ constexpr int kProgressMax = 10;
 // within this time (X11 reports no end of the drag to the client).
 constexpr int kMoveResizeEndMs = 250;
 constexpr Rgb kHandleColour{255, 255, 128};
+constexpr Rgb kHandleOutline{0, 0, 0};
+// Wide enough to stay a dark line when the display shrinks the board by half.
+constexpr int kHandleOutlineWidth = 4;
 constexpr Rgb kWhite{255, 255, 255};
+
+// A pale square in a dark frame: one of the two stands out on any slide.
+Raster handlePicture() {
+    Raster handle(kHandleSize, kHandleSize, kHandleOutline);
+    for (int y = kHandleOutlineWidth; y < kHandleSize - kHandleOutlineWidth; ++y)
+        for (int x = kHandleOutlineWidth; x < kHandleSize - kHandleOutlineWidth; ++x)
+            handle.setPixel(x, y, kHandleColour);
+    return handle;
+}
 
 QToolButton *makeButton(QWidget *parent, const QIcon &icon, const std::string &hint) {
     auto *button = new QToolButton(parent);
@@ -91,6 +103,17 @@ QPoint toQPoint(Point p) {
     return {p.x, p.y};
 }
 
+// Ctrl+Shift+Z and the platform's own redo keys (Ctrl+Y where it uses them).
+// A sequence given twice makes Qt call the shortcut ambiguous and drop it.
+QList<QKeySequence> redoShortcuts() {
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    return keys;
+}
+
 } // namespace
 
 TfrmImg::TfrmImg(const config::IniSettings &settings)
@@ -110,7 +133,7 @@ TfrmImg::TfrmImg(const config::IniSettings &settings)
     Undo1 = FileF1->addAction(tr("Undo adjustment"), this, [this] { undoAdjustment(); });
     Undo1->setShortcut(QKeySequence::Undo);
     Redo1 = FileF1->addAction(tr("Redo adjustment"), this, [this] { redoAdjustment(); });
-    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+    Redo1->setShortcuts(redoShortcuts());
     ResetArea =
         FileF1->addAction(tr("Reset to detected area"), this, [this] { resetToDetectedArea(); });
 
@@ -148,11 +171,17 @@ TfrmImg::TfrmImg(const config::IniSettings &settings)
     ProgressBar2->setRange(0, kProgressMax);
     ProgressBar2->setTextVisible(false);
     ProgressBar2->setMaximumHeight(14);
+    // Shown only while work runs; its place stays so the line does not jump.
+    QSizePolicy keepPlace = ProgressBar2->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    ProgressBar2->setSizePolicy(keepPlace);
+    ProgressBar2->hide();
     bottom->addWidget(StatusLine, 3);
     bottom->addWidget(ProgressBar2, 1);
     outer->addLayout(bottom);
 
     m_save = std::make_unique<output::SaveController>(m_settings, m_saveState, this, nullptr);
+    wireSaveController();
     m_print = std::make_unique<output::PrintController>(m_settings, this);
 
     m_moveResizeEnd = new QTimer(this);
@@ -172,6 +201,40 @@ void TfrmImg::setOutput(output::TFormProgress *progress, const std::filesystem::
         if (m_host.enableMainButtons)
             m_host.enableMainButtons(enable);
     });
+    wireSaveController();
+}
+
+void TfrmImg::wireSaveController() {
+    m_save->setSavedHandler([this](const std::filesystem::path &file) { imageSaved(file); });
+}
+
+void TfrmImg::imageSaved(const std::filesystem::path &file) {
+    m_savedLook = currentLook();
+    StatusLine->setText(tr("Saved to %1").arg(QString::fromStdString(file.string())));
+}
+
+TfrmImg::SavedLook TfrmImg::currentLook() const {
+    SavedLook look;
+    if (m_adjuster.active()) {
+        look.corners = m_adjuster.corners();
+        look.projectionPosition = m_adjuster.projectionPosition();
+    }
+    look.aspectSqueezed = m_model.AspectSqueezed();
+    return look;
+}
+
+void TfrmImg::setSavedFileName(std::string name) {
+    m_saveState.SavedFileName = std::move(name);
+    m_savedLook = currentLook();
+}
+
+bool TfrmImg::mayReplaceImage() {
+    return !isVisible() || !m_model.loaded() || !imageUnsaved() ||
+           askYesNo(m_settings.MsgFileNotSave);
+}
+
+bool TfrmImg::imageUnsaved() const {
+    return m_saveState.SavedFileName.empty() || !(m_savedLook == currentLook());
 }
 
 TfrmImg::~TfrmImg() {
@@ -366,7 +429,7 @@ void TfrmImg::showComposition() {
     VIkDisp1->setLayerImage(kHandwritingLayer, *c.handwriting);
     VIkDisp1->setLayerPosition(kHandwritingLayer, toQPoint(c.handwritingPosition));
     VIkDisp1->setLayerTransparency(kHandwritingLayer, true, kWhite);
-    const Raster handle(kHandleSize, kHandleSize, kHandleColour);
+    const Raster handle = handlePicture();
     for (int layer = kHandleTopLeft; layer <= kHandleLeft; ++layer) {
         VIkDisp1->setLayerImage(layer, handle);
         VIkDisp1->setLayerTransparency(layer, true, kWhite);
@@ -456,7 +519,11 @@ void TfrmImg::applyAdjustment(const AdjustResult &result) {
             VIkDisp1->drawRubberBand(points);
             if (const auto source = m_adjuster.magnifierSource()) {
                 const QRect rect(source->left, source->top, source->width(), source->height());
-                VIkDisp1->drawMagnifier(rect, VIkDisp1->mapFromGlobal(QCursor::pos()));
+                QPolygon outline;
+                if (const auto corners = m_adjuster.outline())
+                    for (const Point &p : *corners)
+                        outline << toQPoint(p);
+                VIkDisp1->drawMagnifier(rect, VIkDisp1->mapFromGlobal(QCursor::pos()), outline);
             }
         }
     }
@@ -513,6 +580,7 @@ void TfrmImg::startRewarp(const Reshape &reshape) {
 void TfrmImg::setProgress(int value) {
     ProgressBar2->setMinimum(0);
     ProgressBar2->setValue(std::clamp(value, ProgressBar2->minimum(), kProgressMax));
+    ProgressBar2->setVisible(value < kProgressMax);
 }
 
 void TfrmImg::updateActions() {
@@ -626,6 +694,7 @@ bool TfrmImg::CaptureProjectorDisplay() {
 void TfrmImg::resetProgressForCapture() {
     ProgressBar2->setMinimum(-1);
     ProgressBar2->setValue(-1);
+    ProgressBar2->hide();
 }
 
 void TfrmImg::ReleaseAllImages() {
@@ -738,8 +807,7 @@ bool TfrmImg::FormCloseQuery() {
         return true;
     if (QApplication::overrideCursor())
         return false;
-    if (m_model.loaded() && m_saveState.SavedFileName.empty() &&
-        !askYesNo(m_settings.MsgFileNotSave))
+    if (m_model.loaded() && imageUnsaved() && !askYesNo(m_settings.MsgFileNotSave))
         return false;
     ReleaseAllImages();
     return true;

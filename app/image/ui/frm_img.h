@@ -89,7 +89,14 @@ public:
 
     // Name the shown image was saved under; empty while it is unsaved.
     const std::string &SavedFileName() const { return m_saveState.SavedFileName; }
-    void setSavedFileName(std::string name) { m_saveState.SavedFileName = std::move(name); }
+    // Marks the image as it stands as saved under `name`.
+    void setSavedFileName(std::string name);
+    // Never saved, or adjusted (moved, reshaped, aspect switched) since the
+    // last save into something else than what was saved.
+    bool imageUnsaved() const;
+    // Before something replaces a shown unsaved image: asks MsgFileNotSave;
+    // true to go on.
+    bool mayReplaceImage();
     ImageWindowModel &model() { return m_model; }
     const ProjectionAdjuster &adjuster() const { return m_adjuster; }
     const ImageWindowLayout &layout() const { return m_layout; }
@@ -160,6 +167,18 @@ private:
     bool askYesNo(const std::string &text);
     void showMessage(const std::string &text);
     ImageWindowInputs inputs() const;
+    void wireSaveController();
+    void imageSaved(const std::filesystem::path &file);
+
+    // What a save writes beyond the layers' pixels: where the projection is
+    // and how the strips are shown.
+    struct SavedLook {
+        ProjectionCorners corners;
+        Point projectionPosition;
+        bool aspectSqueezed = false;
+        friend bool operator==(const SavedLook &, const SavedLook &) = default;
+    };
+    SavedLook currentLook() const;
 
     void VIkDisp1MouseDown(int layer, Qt::MouseButton button, int x, int y);
     void VIkDisp1MouseMove(int x, int y);
@@ -178,6 +197,7 @@ private:
     bool m_applyingLayout = false;
     QTimer *m_moveResizeEnd = nullptr;
     output::ImageSaveState m_saveState;
+    SavedLook m_savedLook; // as of the last save
     // Used when no main window lends its save folder and type.
     std::filesystem::path m_ownSaveFolder;
     output::FileTypeCode m_ownSaveFileType = output::FileTypeCode::Jpeg;

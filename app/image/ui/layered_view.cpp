@@ -239,8 +239,8 @@ void LayeredView::drawRubberBand(const std::array<QPoint, 5> &points) {
     update();
 }
 
-void LayeredView::drawMagnifier(const QRect &boardRect, QPoint near) {
-    m_magnifier = Magnifier{boardRect, near};
+void LayeredView::drawMagnifier(const QRect &boardRect, QPoint near, const QPolygon &outline) {
+    m_magnifier = Magnifier{boardRect, near, outline};
     update();
 }
 
@@ -362,17 +362,30 @@ void LayeredView::paintEvent(QPaintEvent *event) {
     }
 }
 
-void LayeredView::paintMagnifier(QPainter &painter) const {
+void LayeredView::paintMagnifier(QPainter &painter) {
     const QRect board = m_magnifier->boardRect;
     if (board.isEmpty() || m_base.source.isNull()) {
         return;
     }
+    // The board as the display composes it, but at the image's own
+    // resolution: the projection, the handwriting and the marks around the
+    // corner are all there to lay the corner on.
     QImage pixels(board.size(), QImage::Format_RGB32);
     pixels.fill(m_background.isValid() ? m_background : palette().color(QPalette::Window));
-    const QRect inside = board.intersected(m_base.source.rect());
-    if (!inside.isEmpty()) {
+    {
         QPainter copy(&pixels);
-        copy.drawImage(inside.topLeft() - board.topLeft(), m_base.source, inside);
+        copy.translate(-board.topLeft());
+        copy.setClipRect(board.intersected(m_base.source.rect()));
+        copy.drawImage(board.topLeft(), m_base.source, board);
+        for (Layer &l : m_layers) {
+            if (!l.shown || l.source.isNull()) {
+                continue;
+            }
+            if (l.transparent && l.prepared.isNull()) {
+                prepare(l);
+            }
+            copy.drawImage(l.position, l.transparent ? l.prepared : l.source);
+        }
     }
 
     // Beside the pointer, on whichever side keeps it within the widget.
@@ -390,6 +403,20 @@ void LayeredView::paintMagnifier(QPainter &painter) const {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, pixels);
+    if (!m_magnifier->outline.isEmpty()) {
+        // Through the middle of the magnified pixels, clipped to the loupe.
+        painter.save();
+        painter.setClipRect(target);
+        painter.translate(target.topLeft());
+        painter.scale(kMagnification, kMagnification);
+        painter.translate(QPointF(0.5, 0.5) - QPointF(board.topLeft()));
+        QPen pen(Qt::red, 2);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolygon(m_magnifier->outline);
+        painter.restore();
+    }
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(target.adjusted(-1, -1, 0, 0));

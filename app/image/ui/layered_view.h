@@ -25,6 +25,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QPolygon>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -89,10 +90,12 @@ public:
     int hitTest(QPoint imagePoint) const;
 
     // Overlays over the layers until the next refresh(): a red 1-pixel
-    // polyline through widget points, and the base image's pixels in
-    // `boardRect` drawn 4x beside the widget point `near`.
+    // polyline through widget points, and what the display shows of the
+    // image rectangle `boardRect` (base and shown layers at full
+    // resolution, with `outline`, a closed polygon in image pixels, in red)
+    // drawn 4x beside the widget point `near`.
     void drawRubberBand(const std::array<QPoint, 5> &points);
-    void drawMagnifier(const QRect &boardRect, QPoint near);
+    void drawMagnifier(const QRect &boardRect, QPoint near, const QPolygon &outline = {});
     // Repaints everything and removes the overlays.
     void refresh();
     bool hasOverlay() const { return m_rubberBand.has_value() || m_magnifier.has_value(); }
@@ -125,6 +128,7 @@ private:
     struct Magnifier {
         QRect boardRect;
         QPoint near;
+        QPolygon outline;
     };
 
     Layer *layer(int index);
@@ -134,7 +138,7 @@ private:
     void prepare(Layer &layer) const;
     void ensureScaled(Layer &layer, bool keyed);
     void invalidate(Layer &layer, bool keepPrepared);
-    void paintMagnifier(QPainter &painter) const;
+    void paintMagnifier(QPainter &painter);
     QPoint eventPoint(const QMouseEvent *event) const;
 
     Layer m_base;

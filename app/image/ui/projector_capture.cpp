@@ -34,6 +34,7 @@ bool ProjectorCapture::CaptureProjectorDisplay(int monitorIndex, Raster &screens
     }
     call(m_hooks.enableMarkClicks, false);
     call(m_hooks.showMainWindow, false);
+    call(m_hooks.showOtherWindows, monitorIndex, false);
     call(m_hooks.processEvents);
     call(m_hooks.waitWithMessages, m_texts.CaptureWait);
 
@@ -49,6 +50,7 @@ bool ProjectorCapture::CaptureProjectorDisplay(int monitorIndex, Raster &screens
     if (marksWereShown) {
         call(m_hooks.toggleMarks);
     }
+    call(m_hooks.showOtherWindows, monitorIndex, true);
     call(m_hooks.showMainWindow, true);
     call(m_hooks.processEvents);
     call(m_hooks.moveMainWindow, place);

@@ -17,7 +17,8 @@ struct WindowPlace {
 
 // Empty hooks are skipped, except grabMonitor: without it every capture fails.
 struct ProjectorCaptureHooks {
-    // The image window is visible and its image was never saved.
+    // The image window is visible with an image that was never saved or
+    // has changed since.
     std::function<bool()> imageUnsaved;
     std::function<bool(const std::string &question)> askYesNo;
     std::function<void(const std::string &message)> showMessage;
@@ -29,6 +30,9 @@ struct ProjectorCaptureHooks {
     std::function<WindowPlace()> mainWindowPlace;
     std::function<void(WindowPlace)> moveMainWindow;
     std::function<void(bool visible)> showMainWindow;
+    // The program's other windows on monitor `monitorIndex`: hidden (false)
+    // for the grab and shown again (true) afterwards.
+    std::function<void(int monitorIndex, bool visible)> showOtherWindows;
     std::function<void()> resetProgress;
     std::function<void()> processEvents;
     std::function<void(int milliseconds)> waitWithMessages;

@@ -84,6 +84,9 @@ SaveOutcome SaveController::SaveImageFile(const OutputSource &source,
     if (progressShown) {
         m_progress->finish();
     }
+    if (outcome == SaveOutcome::Saved && m_saved) {
+        m_saved(path);
+    }
     return outcome;
 }
 

@@ -38,6 +38,10 @@ public:
     void setEnableMainButtons(std::function<void(bool)> enable) { m_enable = std::move(enable); }
     // The file that remembers the last folder across runs; empty: none.
     void setStateFile(std::filesystem::path file) { m_stateFile = std::move(file); }
+    // Told every file a save has written whole.
+    void setSavedHandler(std::function<void(const std::filesystem::path &)> handler) {
+        m_saved = std::move(handler);
+    }
 
     void SpeedButton1Click(const SaveTarget &target);
     void OverWrite1Click(const SaveTarget &target);
@@ -60,6 +64,7 @@ private:
     MessageSink m_messages;
     std::function<void(bool)> m_enable;
     std::filesystem::path m_stateFile;
+    std::function<void(const std::filesystem::path &)> m_saved;
 };
 
 } // namespace r57::output

@@ -8,15 +8,18 @@
 #include "image/ui/frm_img.h"
 #include "image/ui/layered_view.h"
 #include "image_files.h"
+#include "output/ui/save_controller.h"
 #include "synthetic_raster.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,6 +236,42 @@ TEST_F(ImageWindowTest, ClosingAnUnsavedImageAsksFirst) {
     m_window->close();
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(m_questions.size(), 2u);
+}
+
+TEST_F(ImageWindowTest, AnAdjustmentAfterASaveMakesTheImageUnsavedAgain) {
+    ASSERT_EQ(open(), 0);
+    const std::filesystem::path file = m_dir.path() / "R-57_261212_01.PNG";
+    m_window->saveController().setDialog(
+        [&](const output::SaveDialogRequest &, const output::SaveDialogModel &) {
+            return std::optional<output::SaveDialogChoice>({file, 2});
+        });
+    m_window->SpeedButton1->click();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(m_window->imageUnsaved());
+    EXPECT_EQ(m_window->statusText(), QString("Saved to ") + QString::fromStdString(file.string()));
+    EXPECT_FALSE(m_window->ProgressBar2->isVisible()) << "no work runs";
+
+    // The projection moved: closing asks, and No keeps it.
+    drag({1200, 900}, {1150, 870});
+    EXPECT_TRUE(m_window->imageUnsaved());
+    m_answer = false;
+    m_window->close();
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(m_questions, std::vector<std::string>{m_settings.MsgFileNotSave});
+
+    // Undone, it is what the file holds again.
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(m_window->imageUnsaved());
+    // Saved once more after a reshape: the same file, nothing unsaved.
+    const Point handle = adjuster().handles().at(kHandleBottomRight);
+    drag({handle.x + 9, handle.y + 9}, {handle.x + 40, handle.y + 30});
+    waitForRewarps();
+    EXPECT_TRUE(m_window->imageUnsaved());
+    m_window->SpeedButton1->click();
+    EXPECT_FALSE(m_window->imageUnsaved());
+    m_window->close();
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_questions.size(), 1u);
 }
 
 TEST_F(ImageWindowTest, LoadFailuresKeepTheShownImage) {

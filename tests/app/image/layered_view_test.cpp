@@ -266,11 +266,21 @@ TEST_F(LayeredViewTest, OverlaysLastUntilTheNextRefresh) {
     view.resize(60, 60);
     Raster board(60, 60, kWhite);
     board.setPixel(2, 2, kBlue);
+    board.setPixel(4, 0, kBlue);
     view.setBaseImage(board);
 
     view.drawRubberBand(
         {QPoint(40, 5), QPoint(55, 5), QPoint(55, 15), QPoint(40, 15), QPoint(40, 5)});
-    view.drawMagnifier(QRect(0, 0, 5, 5), QPoint(2, 2));
+    // A layer over the board shows in the loupe as on the display; its
+    // key-coloured pixel lets the board through.
+    Raster layer(2, 1, kGreen);
+    layer.setPixel(1, 0, kWhite);
+    view.setLayerImage(0, layer);
+    view.setLayerPosition(0, {3, 0});
+    view.setLayerTransparency(0, true, kWhite);
+    // The outline along image row 3, from column 0 to 1.
+    view.drawMagnifier(QRect(0, 0, 5, 5), QPoint(2, 2),
+                       QPolygon({QPoint(0, 3), QPoint(1, 3), QPoint(0, 3)}));
     QImage shot = shotOf(view);
     EXPECT_EQ(at(shot, 45, 5), kRed);
     EXPECT_EQ(at(shot, 45, 6), kWhite);
@@ -280,6 +290,12 @@ TEST_F(LayeredViewTest, OverlaysLastUntilTheNextRefresh) {
     EXPECT_EQ(at(shot, 18 + 11, 18 + 11), kBlue);
     EXPECT_EQ(at(shot, 18 + 12, 18 + 11), kWhite);
     EXPECT_EQ(at(shot, 2, 2), kBlue); // the board itself is left alone
+    // The layer's pixel (3, 0), and the board under its key pixel (4, 0).
+    EXPECT_EQ(at(shot, 18 + 13, 18 + 1), kGreen);
+    EXPECT_EQ(at(shot, 18 + 17, 18 + 1), kBlue);
+    // The outline through the middle of row 3: y 18 + 3.5 x 4.
+    EXPECT_EQ(at(shot, 18 + 3, 18 + 14), kRed);
+    EXPECT_EQ(at(shot, 18 + 3, 18 + 10), kWhite);
 
     view.refresh();
     EXPECT_FALSE(view.hasOverlay());

@@ -261,6 +261,58 @@ TEST(ProjectionAdjuster, ReleasesWithoutChangeDoNotReshape) {
     }
 }
 
+TEST(ProjectionAdjuster, AClickOnAHandleChangesNothing) {
+    for (int layer = kHandleTopLeft; layer <= kHandleLeft; ++layer) {
+        for (const double scale : {1.0, 0.47}) {
+            SCOPED_TRACE(::testing::Message() << "handle " << layer << " at scale " << scale);
+            ProjectionAdjuster a = shownAdjuster();
+            const DisplayMapping m = mapping(scale);
+            const Point at{a.handles().at(layer).x + 9, a.handles().at(layer).y + 9};
+            a.press(layer, MouseButton::Left, at.x, at.y, m);
+            const AdjustResult r = a.release(MouseButton::Left, at.x, at.y, m);
+            EXPECT_EQ(r.outcome, AdjustOutcome::NoChange);
+            EXPECT_FALSE(r.reshape);
+            EXPECT_EQ(a.corners(), kStart);
+            EXPECT_FALSE(a.canUndo());
+            EXPECT_TRUE(a.handlesShown());
+        }
+    }
+}
+
+TEST(ProjectionAdjuster, OnlyAPressInsideTheQuadrilateralTakesTheProjection) {
+    // The left side slants from (200, 200) down to (100, 500): the layer's
+    // rectangle starts at x 100, the quadrilateral only at its side.
+    AdjusterSetup s = setup();
+    s.quad = {Point{100, 0}, Point{400, 0}, Point{400, 300}, Point{0, 300}};
+    struct Case {
+        const char *name;
+        Point press;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"paper above the slanted side", {110, 210}, false},
+        {"paper just left of the side", {165, 300}, false},
+        {"on the side", {166, 302}, true},
+        {"inside", {300, 350}, true},
+        {"a bottom corner", {100, 500}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectionAdjuster a;
+        a.layOut(s);
+        const DisplayMapping m = mapping();
+        const ProjectionCorners before = a.corners();
+        const AdjustResult pressed =
+            a.press(kHandwritingLayer, MouseButton::Left, c.press.x, c.press.y, m);
+        EXPECT_EQ(pressed.outcome, c.takes ? AdjustOutcome::Pressed : AdjustOutcome::None);
+        EXPECT_EQ(a.handlesShown(), c.takes);
+        a.move(c.press.x + 30, c.press.y + 20, m);
+        a.release(MouseButton::Left, c.press.x + 30, c.press.y + 20, m);
+        EXPECT_EQ(a.projectionPosition(), c.takes ? (Point{130, 220}) : (Point{100, 200}));
+        EXPECT_EQ(a.corners() == before, !c.takes);
+    }
+}
+
 TEST(ProjectionAdjuster, RightClickHidesTheHandlesAndLeftClickShowsThem) {
     ProjectionAdjuster a;
     a.layOut(setup());
@@ -387,7 +439,8 @@ TEST(ProjectionAdjuster, UndoAndRedoGiveTheExactStatesBack) {
         corners.push_back(a.corners());
         positions.push_back(a.projectionPosition());
     };
-    ASSERT_EQ(drag(a, kHandleTopLeft, {150, 230}).last().outcome, AdjustOutcome::Reshaped);
+    // Outwards, so that the move below still presses inside the quadrilateral.
+    ASSERT_EQ(drag(a, kHandleTopLeft, {60, 170}).last().outcome, AdjustOutcome::Reshaped);
     keep();
     ASSERT_EQ(drag(a, kHandwritingLayer, {300, 400}).last().outcome, AdjustOutcome::Moved);
     keep();

@@ -45,7 +45,8 @@ convert -size 1920x1080 gradient:'#2b5876-#4e4376' \
   -fill '#f4d35e' -draw 'rectangle 160,170 1000,620' -fill '#ee964b' -draw 'circle 1420,780 1420,1040' \
   -fill white -draw 'rectangle 160,790 1050,850' -draw 'rectangle 160,900 900,960' "$work/slide.png"
 display -window root "$work/slide.png" || true # sets the picture, then ends with 1
-export BOARDLINK_TRACE=0
+# The program's own default for the board library's trace is checked below.
+unset BOARDLINK_TRACE
 
 geometry() { # window name -> WxH+X+Y, when viewable
   xwininfo -name "$1" 2>/dev/null | awk '
@@ -142,7 +143,44 @@ run_capture() {
   if [[ -n $shots && $name == lan ]]; then
     convert "$work/root.png" -crop "$image" +repage "$shots/capture-composed.png"
   fi
+  # The slide's orange circle (centre 1420, 780 of the screen) lies where the
+  # image window stands; it must show in each capture, not the window.
+  local cx=$((wx + 5 + (120 + 1420 * 2160 / 1920) * 1122 / 2400))
+  local cy=$((top + (290 + 780 * 1220 / 1080) * 841 / 1800))
+  orange_at "$work/root.png" "$cx" "$cy" || fail "$name: no slide at the circle ($(mean_at "$work/root.png" "$cx" "$cy"))"
+  if [[ $name == lan ]]; then
+    grep -q 'send _res' "$work/app.log" && fail "the board library's trace is on by default"
+    # A second capture with the first one's image window open: the question
+    # about the unsaved image, then the window stays out of the screenshot.
+    xdotool mousemove $((mx + 4 + 20)) $((my + 23 + 20)) click 1
+    wait_geometry "R-57 Software" 100 >/dev/null || fail "$name: no question about the unsaved image"
+    xdotool key Return
+    local running=""
+    for _ in $(seq 200); do
+      xwininfo -root -tree | grep -q '"[^"]*in progress[^"]*"' && { running=1; break; }
+      sleep 0.05
+    done
+    [[ -n $running ]] || fail "$name: the second capture did not start"
+    for _ in $(seq 400); do
+      xwininfo -root -tree | grep -q '"[^"]*in progress[^"]*"' || break
+      sleep 0.05
+    done
+    sleep 2.5
+    import -window root "$work/root.png"
+    orange_at "$work/root.png" "$cx" "$cy" ||
+      fail "$name: the second capture shows the image window ($(mean_at "$work/root.png" "$cx" "$cy"))"
+    echo "$name: a second capture leaves the image window out"
+  fi
   stop_all
+}
+mean_at() { # picture x y -> r,g,b averaged over 9 x 9 pixels
+  convert "$1" -crop "9x9+$(($2 - 4))+$(($3 - 4))" +repage -scale 1x1 \
+    -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" info:
+}
+orange_at() { # picture x y: the slide's orange (238, 150, 75) is there
+  local r g b
+  IFS=, read -r r g b <<<"$(mean_at "$@")"
+  ((r > 190 && g > 100 && g < 190 && b < 130))
 }
 
 "$boardsim" --address 127.0.0.2 --mark-colour white --monitor 1920x1080 --capture-time 2 >"$work/sim.log" 2>&1 &

@@ -134,14 +134,39 @@ for step in 1 2 3 4 5 6; do
   xdotool mousemove "$(scale_x $((brx - 9 + 10 * step)))" "$(scale_y $((bry - 9 + 7 * step)))"
   sleep 0.05
 done
-[[ -n $shots ]] && import -window root "$work/root3.png" &&
-  convert "$work/root3.png" -crop "$g" +repage "$shots/image-window-drag.png"
+sleep 0.3
+import -window root "$work/root3.png"
+[[ -n $shots ]] && convert "$work/root3.png" -crop "$g" +repage "$shots/image-window-drag.png"
+# The magnifier: 160 x 160 beside the pointer (16 right of and below it, or
+# on the other side where the display ends). It shows the outline, in red,
+# through the pointer, and the board's own pixels around it.
+px=$(((brx - 9 + 60) * 1122 / 2400))
+py=$(((bry - 9 + 42) * 841 / 1800))
+lx=$((px + 16)); ((lx + 160 > 1122)) && lx=$((px - 16 - 160))
+ly=$((py + 16)); ((ly + 160 > 841)) && ly=$((py - 16 - 160))
+loupe="156x156+$((wx + 5 + lx + 2))+$((found + ly + 2))"
+red=$(convert "$work/root3.png" -crop "$loupe" +repage -fx '(r>0.8 && g<0.25 && b<0.25) ? 1 : 0' \
+  -format '%[fx:int(mean*w*h)]' info:)
+((red > 150)) || fail "the magnifier shows no outline ($red red pixels in $loupe)"
+echo "magnifier shows the outline ($red red pixels)"
 xdotool mouseup 1
 sleep 3
 import -window root "$work/root.png"
 grown=$(pixel "$(scale_x $probe_x)" "$(scale_y $probe_y)")
 [[ $grown != 255,255,255 ]] || fail "the reshape did not grow the projection"
 echo "reshape re-warped ($grown)"
+
+# Undo and redo by the keys the README gives.
+image_id=$(xdotool search --onlyvisible --name '^Preview$' | head -n1)
+key_and_probe() { # keys -> the probe's pixel once the re-warp is shown
+  xdotool windowfocus --sync "$image_id" key "$@"
+  sleep 3
+  import -window root "$work/root.png"
+  pixel "$(scale_x $probe_x)" "$(scale_y $probe_y)"
+}
+[[ $(key_and_probe ctrl+z) == 255,255,255 ]] || fail "Ctrl+Z did not undo the reshape"
+[[ $(key_and_probe ctrl+shift+z) != 255,255,255 ]] || fail "Ctrl+Shift+Z did not redo the reshape"
+echo "undo and redo by keys"
 [[ -n $shots ]] &&
   convert "$work/root2.png" -crop "$g" +repage "$shots/image-window-handles.png"
 
@@ -164,7 +189,7 @@ press_into_dialog() {
   xdotool mousemove $((wx + $1 + 18)) "$button_y" click 1
   dialog=$(window_of "$2") || fail "no $2 dialog"
   sleep 0.5
-  if [[ -n $shots ]]; then
+  if [[ -n $shots && -n $3 ]]; then
     import -window root "$work/root.png"
     convert "$work/root.png" -crop "$dialog" +repage "$shots/$3"
   fi
@@ -194,4 +219,47 @@ if [[ -n $cups_socket ]]; then
   printed=$(first_file "$work/cups/out" '*.pdf' 300) || fail "the print queue produced no PDF"
   echo "printed $(basename "$printed")"
 fi
+
+# A second start with --open hands the scan to the running program, which
+# shows it (here with a red screenshot); a file it cannot show fails.
+convert -size 1024x768 xc:'rgb(220,30,30)' "$work/red.png"
+status=0
+timeout 60 "$program" --open "$work/scan.png" --screenshot "$work/red.png" >"$work/second.log" 2>&1 ||
+  status=$?
+((status == 0)) || fail "second start with --open ended with $status: $(cat "$work/second.log")"
+sleep 1
+import -window root "$work/root.png"
+IFS=, read -r r gg b <<<"$(pixel "$(scale_x 1200)" "$(scale_y 900)")"
+((r > 180 && gg < 90 && b < 90)) || fail "the handed-over scan is not shown ($r,$gg,$b)"
+status=0
+timeout 60 "$program" --open "$work/absent.png" >"$work/second.log" 2>&1 || status=$?
+((status != 0)) || fail "a scan the running program cannot show ended with 0"
+[[ -s $work/second.log ]] || fail "a failed hand-over says nothing"
+echo "second start handed its scan over ($(head -n1 "$work/second.log"))"
+
+# Saved, then adjusted: quitting asks once, and Yes ends the program.
+press_into_dialog 0 "Save As" ""
+first_file "$work/documents" '*_02.JPG' 100 >/dev/null || fail "the handed-over scan was not saved"
+xdotool mousemove "$(scale_x 1200)" "$(scale_y 900)" click 1
+sleep 0.3
+xdotool mousemove "$(scale_x 1200)" "$(scale_y 900)" mousedown 1 mousemove "$(scale_x 1150)" "$(scale_y 880)"
+sleep 0.2
+xdotool mouseup 1
+sleep 0.5
+main_x=$((1920 - 306))
+xdotool mousemove $((main_x + 193 + 8)) $((54 + 3 + 8)) click 1
+window_of "R-57 Software" >/dev/null || fail "no question when quitting after an adjustment"
+xdotool key Return
+asked=1
+for _ in $(seq 50); do
+  kill -0 "${pids[0]}" 2>/dev/null || break
+  if [[ -n $(geometry "R-57 Software" || true) ]]; then
+    ((asked == 0)) && fail "a second question when quitting"
+  else
+    asked=0
+  fi
+  sleep 0.1
+done
+kill -0 "${pids[0]}" 2>/dev/null && fail "the program did not end after Yes"
+echo "quitting with an adjusted image asked once"
 exit 0

@@ -19,6 +19,7 @@ struct ScriptedWindows {
     bool marksShown = true;
     bool markClicks = true;
     bool mainVisible = true;
+    bool othersVisible = true;
     WindowPlace place{1614, 54};
     int grabResult = 0;
     std::vector<std::string> log;
@@ -51,9 +52,15 @@ struct ScriptedWindows {
             mainVisible = visible;
             log.push_back(visible ? "show main" : "hide main");
         };
+        h.showOtherWindows = [this](int index, bool visible) {
+            othersVisible = visible;
+            log.push_back((visible ? "show others on " : "hide others on ") +
+                          std::to_string(index));
+        };
         h.waitWithMessages = [this](int ms) { log.push_back("wait " + std::to_string(ms)); };
         h.grabMonitor = [this](int index, Raster &out) {
             log.push_back("grab " + std::to_string(index) + (mainVisible ? " main shown" : "") +
+                          (othersVisible ? " others shown" : "") +
                           (marksShown ? " marks shown" : ""));
             if (grabResult == 0) {
                 out = Raster(4, 3, {10, 20, 30});
@@ -85,14 +92,16 @@ TEST(ProjectorCapture, SequencesAndOutcomes) {
          true,
          0,
          true,
-         {"marks off", "hide main", "wait 250", "grab 1", "marks on", "show main", "move 1614,54"}},
+         {"marks off", "hide main", "hide others on 1", "wait 250", "grab 1", "marks on",
+          "show others on 1", "show main", "move 1614,54"}},
         {"marks off stay off",
          false,
          true,
          false,
          0,
          true,
-         {"hide main", "wait 250", "grab 1", "show main", "move 1614,54"}},
+         {"hide main", "hide others on 1", "wait 250", "grab 1", "show others on 1", "show main",
+          "move 1614,54"}},
         {"unsaved image kept", true, false, true, 0, false, {"ask not saved?"}},
         {"unsaved image given up",
          true,
@@ -100,8 +109,8 @@ TEST(ProjectorCapture, SequencesAndOutcomes) {
          true,
          0,
          true,
-         {"ask not saved?", "marks off", "hide main", "wait 250", "grab 1", "marks on", "show main",
-          "move 1614,54"}},
+         {"ask not saved?", "marks off", "hide main", "hide others on 1", "wait 250", "grab 1",
+          "marks on", "show others on 1", "show main", "move 1614,54"}},
         // A failed grab says so and still brings back the window and the marks.
         {"grab failed",
          false,
@@ -109,8 +118,8 @@ TEST(ProjectorCapture, SequencesAndOutcomes) {
          true,
          1,
          false,
-         {"marks off", "hide main", "wait 250", "grab 1", "message capture failed", "marks on",
-          "show main", "move 1614,54"}},
+         {"marks off", "hide main", "hide others on 1", "wait 250", "grab 1",
+          "message capture failed", "marks on", "show others on 1", "show main", "move 1614,54"}},
     };
     for (const Case &c : cases) {
         ScriptedWindows w;
@@ -125,6 +134,7 @@ TEST(ProjectorCapture, SequencesAndOutcomes) {
         EXPECT_EQ(w.marksShown, c.marksShown) << c.name;
         EXPECT_TRUE(w.markClicks) << c.name;
         EXPECT_TRUE(w.mainVisible) << c.name;
+        EXPECT_TRUE(w.othersVisible) << c.name;
         if (c.taken) {
             EXPECT_EQ(shot.width(), 4) << c.name;
             EXPECT_EQ(shot.pixel(3, 2), (Rgb{10, 20, 30})) << c.name;

@@ -13,11 +13,15 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QRect>
 #include <QScreen>
 #include <QThread>
+#include <QWidget>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace r57 {
 namespace {
@@ -187,6 +191,63 @@ TEST_F(ProjectorCaptureOnScreen, MainWindowAndMarksOutOfThePictureAndBackAfter) 
     EXPECT_TRUE(m_main->values().MarksShown);
     EXPECT_TRUE(m_main->values().MarkClicksEnabled);
     EXPECT_TRUE(marksVisible());
+    settle(300);
+    Raster after;
+    ASSERT_EQ(image::GrabMonitor(m_main->monitorTable(), 1, after, x11()), 0);
+    EXPECT_EQ(foreignPixels(after), foreignPixels(before)) << "not all of them came back";
+}
+
+// Counts the times a window was hidden.
+class HideCounter : public QObject {
+public:
+    int hides = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        hides += event->type() == QEvent::Hide ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(ProjectorCaptureOnScreen, TheProgramsOtherWindowsOnTheProjectorAreLeftOutToo) {
+    // A window on the projector (as the image window of the last capture)
+    // and one on the other monitor.
+    struct Case {
+        QRect place;
+        bool onProjector;
+    };
+    const Case cases[] = {{QRect(1024 + 250, 40, 300, 200), true},
+                          {QRect(100, 100, 300, 200), false}};
+    std::vector<std::unique_ptr<QWidget>> windows;
+    std::vector<std::unique_ptr<HideCounter>> counters;
+    for (const Case &c : cases) {
+        auto window = std::make_unique<QWidget>();
+        window->setWindowFlag(Qt::FramelessWindowHint);
+        window->setAutoFillBackground(true);
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, QColor(250, 250, 250));
+        window->setPalette(palette);
+        window->setGeometry(c.place);
+        window->show();
+        counters.push_back(std::make_unique<HideCounter>());
+        window->installEventFilter(counters.back().get());
+        windows.push_back(std::move(window));
+    }
+    settle(300);
+    Raster before;
+    ASSERT_EQ(image::GrabMonitor(m_main->monitorTable(), 1, before, x11()), 0);
+    ASSERT_GT(foreignPixels(before, QRect(250 + 10, 40 + 10, 280, 180)), 280 * 180 / 2)
+        << "the window is not on the projector";
+
+    Raster shot;
+    ASSERT_TRUE(capture().CaptureProjectorDisplay(1, shot));
+    EXPECT_EQ(foreignPixels(shot), 0) << "a window of the program is in the screenshot";
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        EXPECT_TRUE(windows[i]->isVisible()) << i;
+        EXPECT_EQ(windows[i]->pos(), cases[i].place.topLeft()) << i;
+        EXPECT_EQ(counters[i]->hides, cases[i].onProjector ? 1 : 0) << i;
+    }
+    EXPECT_TRUE(m_main->isVisible());
     settle(300);
     Raster after;
     ASSERT_EQ(image::GrabMonitor(m_main->monitorTable(), 1, after, x11()), 0);
