@@ -27,11 +27,11 @@ void ProgressBar::show(int percent, const std::string &text) {
     }
     m_shownPercent = percent;
     m_shownText = text;
-    // Nothing has happened at 0 %: a plain line then would stand just
-    // before the message of a command that fails at once.
     if (!m_terminal && percent <= 0) {
+        m_pending = "  0% " + text;
         return;
     }
+    m_pending.clear();
     if (m_terminal) {
         const std::string line = render(percent, text, m_columns);
         std::fprintf(stderr, "\r%s\033[K", line.c_str());
@@ -40,6 +40,14 @@ void ProgressBar::show(int percent, const std::string &text) {
         std::fprintf(stderr, "%3d%% %s\n", std::clamp(percent, 0, 100), text.c_str());
     }
     std::fflush(stderr);
+}
+
+ProgressBar::~ProgressBar() {
+    finish();
+    if (!m_pending.empty()) {
+        std::fprintf(stderr, "%s\n", m_pending.c_str());
+        std::fflush(stderr);
+    }
 }
 
 void ProgressBar::finish() {

@@ -7,9 +7,13 @@
 namespace r57::cli {
 
 void TerminalUi::showMessage(const std::string &text) {
-    if (m_bar) {
-        m_bar->finish();
+    for (ProgressBar *bar : {m_bar.get(), m_closed.get()}) {
+        if (bar != nullptr) {
+            bar->dropPending();
+            bar->finish();
+        }
     }
+    m_closed.reset();
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     ++m_messages;
@@ -43,6 +47,7 @@ std::optional<std::string> TerminalUi::askPassword(const std::function<void()> &
 }
 
 void TerminalUi::openProgress(ports::ProgressKind, const ports::ProgressView &view) {
+    m_closed.reset();
     m_bar =
         std::make_unique<ProgressBar>(platform::stderrIsTerminal(), platform::terminalColumns());
     m_bar->show(view.percent, view.title);
@@ -63,6 +68,10 @@ bool TerminalUi::takeCancelRequest() {
 }
 
 void TerminalUi::closeProgress() {
+    if (m_bar && m_bar->holdsLine()) {
+        m_bar->finish();
+        m_closed = std::move(m_bar);
+    }
     m_bar.reset();
 }
 

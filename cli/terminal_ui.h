@@ -37,6 +37,8 @@ private:
     bool m_cancelTaken = false;
     int m_messages = 0;
     std::unique_ptr<ProgressBar> m_bar;
+    // A closed progress whose plain 0 % line waits: a message drops it.
+    std::unique_ptr<ProgressBar> m_closed;
 };
 
 } // namespace r57::cli

@@ -237,6 +237,13 @@ TEST_P(R57cliFailingBoard, CaptureEndsCleanlyAndKeepsTheOldFile) {
     EXPECT_EQ(run.exitCode, c.exitCode) << describe(run) << board.log();
     EXPECT_TRUE(hasLine(run.err, c.message)) << describe(run);
     EXPECT_NE(run.err.find(c.detail), std::string::npos) << describe(run);
+    // A progress that never left 0 % says nothing just before the message.
+    const std::size_t message = run.err.find(std::string(c.message) + "\n");
+    const std::size_t lineBefore = run.err.rfind('\n', message == 0 ? 0 : message - 1);
+    if (message != std::string::npos && message > 0) {
+        const std::size_t start = lineBefore == std::string::npos ? 0 : lineBefore + 1;
+        EXPECT_NE(run.err.compare(start, 5, "  0% "), 0) << describe(run);
+    }
     EXPECT_EQ(readBytes(out), "earlier capture");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"capture.png"});
 }
