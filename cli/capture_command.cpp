@@ -4,7 +4,6 @@
 #include "command_output.h"
 #include "display_screen.h"
 #include "image/read_image_file.h"
-#include "image_compose.h"
 #include "output/file_type.h"
 #include "usb/board_protocol.h"
 
@@ -86,13 +85,7 @@ void addCaptureOptions(CLI::App &command, CaptureOptions &o) {
                     "Without --screenshot: the monitor whose screen is grabbed (0 the first)")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
-    command
-        .add_option("--mark-colour", o.markColour,
-                    "Mark colour class: 0 default (any dark pixel), 1 red, 2 green, 3 blue, "
-                    "4 black")
-        ->check(CLI::Range(0, 4));
-    command.add_flag("--wide", o.wide,
-                     "The board is a wide board (also taken from a board that reports variant W)");
+    addCompositionOptions(command, o.composition, true);
     command
         .add_option("-o,--output", o.output,
                     "The composed image; .jpg/.jpeg, .png or .pdf (any case) chooses the format")
@@ -114,13 +107,15 @@ ExitCode captureExitCode(capture::CaptureEnd end) {
     case CaptureEnd::Cancelled:
         return ExitCode::Cancelled;
     case CaptureEnd::Declined:
+    case CaptureEnd::SaveFailed:
         return ExitCode::FileError;
     default:
         return ExitCode::Failure;
     }
 }
 
-ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &texts) {
+ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &settings) {
+    const config::IniSettings &texts = settings;
     const CommandOutput out(options.connection.json);
     if (!output::fileTypeForName(options.output)) {
         return out.fail(ExitCode::Usage, "r57cli: the output name must end in .jpg, .jpeg, .png "
@@ -139,56 +134,29 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &te
         return failure;
     }
 
-    WorkflowSession session(texts);
+    WorkflowSession session(settings);
     capture::CaptureRequest request;
     if (const auto failed = session.prepare(options.connection, request)) {
         return *failed;
     }
-    request.MarkColourIndex = options.markColour;
+    request.compose = composeSettings(options.composition, settings);
     request.screenshot = screen.get();
-    ExitCode handOver = ExitCode::Ok;
-    bool keptRaw = false;
-    bool wrote = false;
-    request.output.OpenCapturedImage = [&](const std::string &received, image::Raster &screenshot) {
-        if (session.ui.interrupted()) {
-            handOver = ExitCode::Cancelled;
-            return 0;
-        }
-        const fs::path board = fs::path(received) / usb::BoardImageName;
-        if (!options.raw.empty()) {
-            std::error_code copyError;
-            fs::copy_file(board, options.raw, fs::copy_options::overwrite_existing, copyError);
-            if (copyError) {
-                std::cerr << "r57cli: could not keep the scan in " << options.raw << " ("
-                          << copyError.message() << ")\n";
-                handOver = ExitCode::FileError;
-                return -static_cast<int>(handOver);
-            }
-            keptRaw = true;
-        }
-        ComposeOptions compose;
-        compose.board = board;
-        compose.screenshotRaster = &screenshot;
-        compose.output = target;
-        compose.markColour = options.markColour;
-        compose.wide = options.wide || session.values.ModelVariant == 'W';
-        handOver = runCompose(compose, std::cout, std::cerr);
-        wrote = handOver == ExitCode::Ok;
-        return -static_cast<int>(handOver);
-    };
+    request.tasks.keepScan = options.raw;
+    request.tasks.saveTo = target;
 
     const capture::CaptureOutcome outcome = capture::CaptureWorkflow(session.ports()).run(request);
     ExitCode code = captureExitCode(outcome.end);
-    if (outcome.end == capture::CaptureEnd::OpenFailed && handOver != ExitCode::Ok) {
-        code = handOver;
+    if (outcome.end == capture::CaptureEnd::OpenFailed && outcome.code < 0 &&
+        outcome.code != image::kOpenDetectFailed) {
+        code = ExitCode::FileError; // the board's file did not load
     }
     if (session.ui.interrupted()) {
         // Stopped while the image was composed and written: what this
         // command wrote goes again, as after a stop at any earlier wait.
-        if (wrote) {
+        if (outcome.end == capture::CaptureEnd::Composed) {
             fs::remove(target, error);
         }
-        if (keptRaw) {
+        if (outcome.keptScan) {
             fs::remove(options.raw, error);
         }
         if (code != ExitCode::Cancelled) {
@@ -212,6 +180,8 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &te
     if (code == ExitCode::Ok) {
         result["file"] = target.string();
         result["model"] = model;
+        result["width"] = outcome.saved.width;
+        result["height"] = outcome.saved.height;
         if (!options.raw.empty()) {
             result["raw"] = options.raw;
         }

@@ -3,6 +3,7 @@
 // composed with the projector screenshot and written to -o (type by
 // extension); --raw also keeps the board's own scan. Main thread.
 #include "capture/capture_workflow.h"
+#include "image_compose.h"
 #include "workflow_session.h"
 
 #include <string>
@@ -13,14 +14,15 @@ struct CaptureOptions {
     ConnectionOptions connection;
     std::string screenshot;
     int monitor = 0; // grabbed without a screenshot file
-    int markColour = 0;
-    bool wide = false;
+    CompositionOptions composition;
     std::string output;
     std::string raw;
 };
 
 void addCaptureOptions(CLI::App &command, CaptureOptions &options);
-ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &texts);
+// `settings` gives the texts, the kernels and what the options leave out
+// of the connection and the mark colour.
+ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &settings);
 
 // The exit status of a capture that ended without an image.
 ExitCode captureExitCode(capture::CaptureEnd end);

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "commands.h"
+#include "config/ini_file_io.h"
 
 #include <CLI/CLI.hpp>
 
@@ -12,6 +13,14 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, bool withP
     app.require_subcommand(1);
     app.set_version_flag("--version", R57_VERSION_TEXT);
     CommandRequest request;
+    app.add_option("--settings", request.settingsFile,
+                   "The settings file to read (texts, smoothing kernels, mark colour, "
+                   "connection) instead of the program's own, " +
+                       std::string(config::kIniFileName) +
+                       " in $XDG_DATA_HOME/DARO Glyphboard/R57_Software")
+        ->check(CLI::ExistingFile);
+    // Given before or after the command's name.
+    app.fallthrough();
     addBoardCommands(app, request);
     addImageCommands(app, request, withPrint);
     ParsedCommandLine parsed;

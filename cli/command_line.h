@@ -29,6 +29,8 @@ enum class Command {
 
 struct CommandRequest {
     Command command = Command::Boards;
+    // The program's settings file to read instead of its own (--settings).
+    std::string settingsFile;
     ListOptions list;
     BoardOptions board; // status, info, model, cancel, show-password
     FeedOptions feed;

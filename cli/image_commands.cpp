@@ -13,30 +13,30 @@ void addImageCommands(CLI::App &app, CommandRequest &request, bool withPrint) {
                   "(\"top-left\", \"top-right\", \"bottom-right\", \"bottom-left\")");
     d->add_option("IMAGE", detect->image, "Board scan (PNG or JPEG, recognised by content)")
         ->required();
-    d->add_option("--mark-colour", detect->markColour,
-                  "Mark colour class: 0 default (any dark pixel), 1 red, 2 green, 3 blue, 4 black")
-        ->check(CLI::Range(0, 4));
-    d->add_flag("--wide", detect->wide, "The board is a wide board (model variant W)");
+    addCompositionOptions(*d, detect->composition, false);
     d->callback([&request] { request.command = Command::Detect; });
 
     ComposeOptions *compose = &request.compose;
     CLI::App *c = app.add_subcommand(
         "compose",
         "Lay a projector screenshot under the handwriting of a board scan, as the image window "
-        "does after a capture, and save the result at the board image's size.\n"
-        "Without a display there is no window: when no marks are found (or they are implausibly "
-        "skewed) the projection goes to a tenth of the display size that the image window would "
-        "fit on a 1920 x 1080 screen.");
+        "does after a capture, and save the result at the board image's size. The smoothing "
+        "kernels and the default mark colour come from the settings file (--settings).\n"
+        "When no marks are found (or they are implausibly skewed) the projection goes to a "
+        "tenth of the display size that the image window would fit on the screen (--screen).");
     c->add_option("BOARD", compose->board, "Board scan (PNG or JPEG)")->required();
     c->add_option("SCREENSHOT", compose->screenshot, "Projector screenshot (PNG or JPEG)")
         ->required();
     c->add_option("-o,--output", compose->output,
                   "Output file; .jpg/.jpeg, .png or .pdf (any case) chooses the format")
         ->required();
-    c->add_option("--mark-colour", compose->markColour,
-                  "Mark colour class: 0 default (any dark pixel), 1 red, 2 green, 3 blue, 4 black")
-        ->check(CLI::Range(0, 4));
-    c->add_flag("--wide", compose->wide, "The board is a wide board (model variant W)");
+    addCompositionOptions(*c, compose->composition, true);
+    c->add_option("--strips", compose->strips,
+                  "HEADER,FOOTER: split off header and footer strips of these heights and lay "
+                  "them over the result, as for a board whose page values ask for them")
+        ->delimiter(',')
+        ->expected(2)
+        ->check(CLI::NonNegativeNumber);
     c->add_flag("--json", compose->json, "Print the corners used and the output size as JSON");
     c->callback([&request] { request.command = Command::Compose; });
 

@@ -1,18 +1,16 @@
 #include "image_compose.h"
 
-#include "image/board_image.h"
+#include "capture/settings_rules.h"
+#include "image/found_marks.h"
 #include "image/read_image_file.h"
 #include "output/file_type.h"
-#include "output/save_image_file.h"
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <memory>
-#include <optional>
-#include <string>
-#include <system_error>
 
 namespace r57::cli {
 namespace {
@@ -26,43 +24,87 @@ nlohmann::json cornersJson(const ProjectionCorners &c) {
     return a;
 }
 
-// Loads, whitens and detects, as the image window does with a received scan.
-ExitCode loadAndDetect(const std::filesystem::path &file, int markColour, bool wide,
-                       image::BoardImage &board, ProjectionCorners &corners, std::ostream &err,
-                       unsigned *foundMarks = nullptr) {
-    std::string message;
-    const int loaded = image::LoadBoardImage(file, {}, board, &message);
-    if (loaded != image::kLoadOk) {
-        err << "r57cli: " << message << "\n";
-        return ExitCode::FileError;
-    }
-    image::WhitenBoardImage(board.body);
-    if (image::Detect(board.body, markColour, wide, corners, foundMarks) != 0) {
+// The error line of a scan that did not compose, with the image window's
+// result code.
+ExitCode reportScanFailure(const image::ComposedScan &scan, const std::filesystem::path &file,
+                           std::ostream &err) {
+    if (scan.code == image::kOpenDetectFailed) {
         err << "r57cli: the detection of the projected area could not run on " << file.string()
-            << "\n";
+            << " (code " << scan.code << ")\n";
         return ExitCode::Failure;
     }
-    return ExitCode::Ok;
+    err << "r57cli: " << scan.message << " (code " << scan.code << ")\n";
+    return ExitCode::FileError;
+}
+
+std::optional<image::Size> parseSize(const std::string &text) {
+    int width = 0;
+    int height = 0;
+    char x = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 ||
+        (x != 'x' && x != 'X') || width < 1 || height < 1)
+        return std::nullopt;
+    return image::Size{width, height};
 }
 
 } // namespace
 
-ExitCode runDetect(const DetectOptions &options, std::ostream &out, std::ostream &err) {
-    image::BoardImage board;
-    ProjectionCorners corners;
-    unsigned found = 0;
-    const ExitCode code =
-        loadAndDetect(options.image, options.markColour, options.wide, board, corners, err, &found);
-    if (code != ExitCode::Ok)
-        return code;
+void addCompositionOptions(CLI::App &command, CompositionOptions &options, bool withScreen) {
+    command
+        .add_option("--mark-colour", options.markColour,
+                    "Mark colour class: 0 default (any dark pixel), 1 red, 2 green, 3 blue, "
+                    "4 black (default: SelectMark of the settings file)")
+        ->check(CLI::Range(0, 4));
+    command.add_flag("--wide", options.wide,
+                     "The board is a wide board (also taken from a board that reports variant W)");
+    if (!withScreen)
+        return;
+    command
+        .add_option("--screen", options.screen,
+                    "WIDTHxHEIGHT of the screen the image window fits the board on: when no "
+                    "marks are found the projection goes to a tenth of that display (default: "
+                    "the screenshot's size)")
+        ->check([](const std::string &text) {
+            return parseSize(text) ? std::string() : std::string("WIDTHxHEIGHT, such as 1920x1080");
+        });
+}
+
+image::ComposeSettings composeSettings(const CompositionOptions &options,
+                                       const config::IniSettings &settings) {
+    image::ComposeSettings s;
+    s.markColour = options.markColour.value_or(std::clamp<int>(settings.SelectMark, 0, 4));
+    s.wideBoard = options.wide;
+    s.kernels = capture::settingsKernels(settings);
+    if (const auto screen = parseSize(options.screen))
+        s.screen = *screen;
+    return s;
+}
+
+std::string composedJson(const image::ComposedScan &scan, const output::SaveReport &saved) {
+    return nlohmann::json{{"corners", cornersJson(scan.composition.corners)},
+                          {"detected", cornersJson(scan.detected)},
+                          {"width", saved.width},
+                          {"height", saved.height}}
+        .dump();
+}
+
+ExitCode runDetect(const DetectOptions &options, const config::IniSettings &settings,
+                   std::ostream &out, std::ostream &err) {
+    const image::ComposedScan scan =
+        image::DetectScan(options.image, {}, composeSettings(options.composition, settings));
+    if (scan.code != 0)
+        return reportScanFailure(scan, options.image, err);
     nlohmann::json missing = nlohmann::json::array();
-    for (std::string_view name : image::missingMarkNames(found))
+    for (std::string_view name : image::missingMarkNames(scan.foundMarks))
         missing.push_back(name);
-    out << nlohmann::json{{"corners", cornersJson(corners)}, {"missing", missing}}.dump() << "\n";
+    out << nlohmann::json{{"corners", cornersJson(scan.detected)}, {"missing", missing}}.dump()
+        << "\n";
     return ExitCode::Ok;
 }
 
-ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostream &err) {
+ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &settings,
+                    std::ostream &out, std::ostream &err) {
     const std::optional<output::FileTypeCode> kind =
         output::fileTypeForName(options.output.string());
     if (!kind) {
@@ -70,68 +112,26 @@ ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostre
             << options.output.string() << "\n";
         return ExitCode::Usage;
     }
-
-    image::BoardImage board;
-    ProjectionCorners detected;
-    ExitCode code =
-        loadAndDetect(options.board, options.markColour, options.wide, board, detected, err);
-    if (code != ExitCode::Ok)
-        return code;
-
     image::Raster screenshot;
-    if (options.screenshotRaster != nullptr) {
-        screenshot = *options.screenshotRaster;
-    } else if (const image::ReadResult shot = image::readImageFile(options.screenshot, screenshot);
-               shot.status != image::ReadStatus::Ok) {
+    if (const image::ReadResult shot = image::readImageFile(options.screenshot, screenshot);
+        shot.status != image::ReadStatus::Ok) {
         err << "r57cli: " << shot.message << "\n";
         return ExitCode::FileError;
     }
+    image::BoardLoadOptions strips;
+    if (options.strips.size() == 2) {
+        strips = {true, options.strips[0], options.strips[1]};
+    }
+    const image::ComposeSettings compose = composeSettings(options.composition, settings);
+    image::ComposedScan scan = image::ComposeScan(
+        options.board, strips, std::make_shared<const image::Raster>(std::move(screenshot)),
+        compose, image::Screenshot::Release);
+    if (!scan.composed())
+        return reportScanFailure(scan, options.board, err);
 
-    // A wide board opens unsqueezed; any other board counts as squeezed but
-    // keeps its own aspect ratio.
-    const bool aspectSqueezed = !options.wide;
-    const double loadedWidth = board.loadedWidth;
-    const double loadedHeight = board.loadedHeight;
-    image::ComposeRequest request;
-    // Handed over, so the screenshot is freed as soon as it is warped.
-    request.screenshot = std::make_shared<const image::Raster>(std::move(screenshot));
-    request.detected = detected;
-    request.display = image::FitDisplaySize(
-        kAssumedScreenWidth, kAssumedScreenHeight,
-        image::displayAspectRatio(loadedWidth, loadedHeight, options.wide, aspectSqueezed));
-    image::Composition composition;
-    image::ComposeProjection(std::move(board), std::move(request), composition);
-
-    output::OutputSource source;
-    // The layers are merged once; freeing them then keeps the board and the
-    // projection out of memory while the output is scaled and written.
-    source.merge = [&composition] {
-        std::optional<image::Raster> merged = output::MergeLayers(composition);
-        composition.base.reset();
-        composition.handwriting.reset();
-        composition.projection = {};
-        composition.header = {};
-        composition.footer = {};
-        return merged;
-    };
-    source.loadedWidth = loadedWidth;
-    source.loadedHeight = loadedHeight;
-    source.modelVariant = options.wide ? "W" : "";
-    source.aspectSqueezed = aspectSqueezed;
-    output::SaveHooks hooks;
-    std::string pdfError;
-    hooks.pdfError = [&](const std::string &m) { pdfError = m; };
-    int fileError = 0;
-    hooks.fileError = [&](int error) { fileError = error; };
-    int width = 0;
-    int height = 0;
-    hooks.prepared = [&](const image::Raster &result) {
-        width = result.width();
-        height = result.height();
-    };
-    const output::SaveOutcome saved =
-        output::SaveImageFile(source, options.output, *kind, std::string(), hooks);
-    switch (saved) {
+    const output::SaveReport saved =
+        output::SaveComposedScan(scan, options.output, *kind, /*freeLayers=*/true);
+    switch (saved.outcome) {
     case output::SaveOutcome::Saved:
     case output::SaveOutcome::Cancelled:
         break;
@@ -141,23 +141,17 @@ ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostre
     case output::SaveOutcome::SizeFailed:
         err << "r57cli: the output image could not be made\n";
         return ExitCode::Failure;
-    case output::SaveOutcome::WriteFailed:
+    case output::SaveOutcome::WriteFailed: {
         err << "r57cli: could not write " << options.output.string();
-        if (fileError != 0)
-            err << ": " << std::generic_category().message(fileError);
-        else if (!pdfError.empty())
-            err << " (" << pdfError.substr(0, pdfError.find_last_not_of('\n') + 1) << ")";
+        const std::string why = output::saveFailureReason(saved);
+        if (!why.empty())
+            err << ": " << why;
         err << "\n";
         return ExitCode::FileError;
     }
-    const ProjectionCorners used = composition.corners;
+    }
     if (options.json)
-        out << nlohmann::json{{"corners", cornersJson(used)},
-                              {"detected", cornersJson(detected)},
-                              {"width", width},
-                              {"height", height}}
-                   .dump()
-            << "\n";
+        out << composedJson(scan, saved) << "\n";
     return ExitCode::Ok;
 }
 

@@ -1,36 +1,61 @@
 #pragma once
 // r57cli detect and compose: the image window's steps after a capture, from a
-// terminal. Run on the calling thread.
+// terminal, on the same composition as the program. Run on the calling thread.
+#include "config/ini_settings.h"
 #include "exit_codes.h"
-#include "image/raster.h"
+#include "image/compose_scan.h"
+#include "output/save_composed_scan.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace r57::cli {
 
+// What the composition depends on beyond the files, as the command line
+// gives it; the settings file fills what it leaves out.
+struct CompositionOptions {
+    std::optional<int> markColour; // default: the settings' SelectMark
+    bool wide = false;
+    std::string screen; // WIDTHxHEIGHT; default: the screenshot's size
+};
+
+void addCompositionOptions(CLI::App &command, CompositionOptions &options, bool withScreen);
+
+// The settings for a composition: the options over the settings file's mark
+// colour and kernels; without --screen the screenshot's size stands for it.
+image::ComposeSettings composeSettings(const CompositionOptions &options,
+                                       const config::IniSettings &settings);
+
 struct DetectOptions {
     std::filesystem::path image;
-    int markColour = 0;
-    bool wide = false;
+    CompositionOptions composition;
 };
 
 struct ComposeOptions {
     std::filesystem::path board;
     std::filesystem::path screenshot;
-    // A screenshot already in memory, used instead of the file when set.
-    const image::Raster *screenshotRaster = nullptr;
     std::filesystem::path output;
-    int markColour = 0;
-    bool wide = false;
+    CompositionOptions composition;
+    // Header and footer heights: the scan is split as for a board whose page
+    // values ask for the strips. Empty: no strips.
+    std::vector<int> strips;
     bool json = false;
 };
 
-// The screen the default position is computed for, in the absence of one.
-inline constexpr int kAssumedScreenWidth = 1920;
-inline constexpr int kAssumedScreenHeight = 1080;
+ExitCode runDetect(const DetectOptions &options, const config::IniSettings &settings,
+                   std::ostream &out, std::ostream &err);
+ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &settings,
+                    std::ostream &out, std::ostream &err);
 
-ExitCode runDetect(const DetectOptions &options, std::ostream &out, std::ostream &err);
-ExitCode runCompose(const ComposeOptions &options, std::ostream &out, std::ostream &err);
+// The result line of a composition written to a file: the corners used,
+// the ones detected and the size written.
+std::string composedJson(const image::ComposedScan &scan, const output::SaveReport &saved);
 
 } // namespace r57::cli

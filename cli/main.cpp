@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "config/ini_file_io.h"
 #include "platform/system/large_image_heap.h"
 #ifdef R57_WITH_DISPLAY_GRAB
 #include "display_grab.h"
@@ -18,13 +19,21 @@ constexpr bool kWithPrint = true;
 constexpr bool kWithPrint = false;
 #endif
 
-// The system's own texts (the English defaults of the settings file).
-const r57::config::IniSettings &systemTexts() {
-    static const r57::config::IniSettings texts;
-    return texts;
+// The program's settings file, or the one --settings names: its texts,
+// kernels, mark colour and connection; the defaults where it has none.
+r57::config::IniSettings loadSettings(const CommandRequest &r) {
+    r57::config::IniSettings settings;
+    if (r.settingsFile.empty()) {
+        r57::config::LoadIniSettings(settings);
+    } else {
+        r57::config::LoadIniSettings(settings, r.settingsFile);
+    }
+    return settings;
 }
 
 ExitCode runRequest(const CommandRequest &r) {
+    const r57::config::IniSettings settings = loadSettings(r);
+    const auto systemTexts = [&settings]() -> const r57::config::IniSettings & { return settings; };
     switch (r.command) {
     case Command::Boards:
         return runBoards(r.list, systemTexts());
@@ -43,9 +52,9 @@ ExitCode runRequest(const CommandRequest &r) {
     case Command::Capture:
         return runCapture(r.capture, systemTexts());
     case Command::Detect:
-        return runDetect(r.detect, std::cout, std::cerr);
+        return runDetect(r.detect, settings, std::cout, std::cerr);
     case Command::Compose:
-        return runCompose(r.compose, std::cout, std::cerr);
+        return runCompose(r.compose, settings, std::cout, std::cerr);
     case Command::Print:
 #ifdef R57_WITH_PRINT
         return runPrint(r.print, std::cerr);

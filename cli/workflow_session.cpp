@@ -15,14 +15,14 @@ namespace fs = std::filesystem;
 void addConnectionOptions(CLI::App &command, ConnectionOptions &options) {
     command
         .add_option("--connect", options.connect,
-                    "auto: a board drive when one is there, else the LAN; usb; network")
-        ->check(CLI::IsMember({"auto", "usb", "network"}))
-        ->capture_default_str();
-    command.add_option("--board", options.board, "The board's IPv4 address (LAN)");
-    command
-        .add_option("--port", options.port,
-                    "Local TCP port of the exchanges (the board connects back to it)")
-        ->capture_default_str();
+                    "auto: a board drive when one is there, else the LAN; usb; network "
+                    "(default: ConnectMethod of the settings file, else auto)")
+        ->check(CLI::IsMember({"auto", "usb", "network"}));
+    command.add_option("--board", options.board,
+                       "The board's IPv4 address (LAN; default: BoardIP of the settings file)");
+    command.add_option("--port", options.port,
+                       "Local TCP port of the exchanges, which the board connects back to "
+                       "(default: EditPortNum of the settings file, else 60001)");
     command.add_option("--password", options.password,
                        "The board's password (decimal, up to nine digits)");
     command.add_flag("--json", options.json, "Print the result as one JSON object");
@@ -60,15 +60,20 @@ std::optional<ExitCode> WorkflowSession::prepare(const ConnectionOptions &option
     static const std::map<std::string, int> modes{{"auto", capture::ConnectAutomatic},
                                                   {"usb", capture::ConnectUsb},
                                                   {"network", capture::ConnectNetwork}};
-    request.ConnectMode = modes.at(options.connect);
-    request.BoardAddress = options.board;
-    request.BoardPort = options.port;
+    const int savedMode = texts.ConnectMethod;
+    request.ConnectMode =
+        !options.connect.empty() ? modes.at(options.connect)
+        : savedMode >= capture::ConnectAutomatic && savedMode <= capture::ConnectNetwork
+            ? savedMode
+            : capture::ConnectAutomatic;
+    request.BoardAddress = options.board.empty() ? texts.BoardIP : options.board;
+    request.BoardPort = options.port.value_or(texts.EditPortNum);
     request.BoardPassword = *password;
     return std::nullopt;
 }
 
 capture::WorkflowPorts WorkflowSession::ports() {
-    return {ui, clock, window, lan, usb, texts, values, m_dataFolder};
+    return {ui, clock, window, lan, usb, texts, values, m_dataFolder, nullptr};
 }
 
 } // namespace r57::cli

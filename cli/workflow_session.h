@@ -12,6 +12,7 @@
 #include "terminal_ui.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace CLI {
@@ -20,11 +21,12 @@ class App;
 
 namespace r57::cli {
 
+// What is not given comes from the settings file, as in the program.
 struct ConnectionOptions {
-    std::string connect = "auto"; // auto, usb or network
-    std::string board;
-    int port = capture::DefaultBoardPort;
-    std::string password; // decimal text, empty: none (0)
+    std::string connect;     // auto, usb or network; empty: ConnectMethod
+    std::string board;       // empty: BoardIP
+    std::optional<int> port; // EditPortNum
+    std::string password;    // decimal text, empty: none (0)
     bool json = false;
     bool trace = false;
 };
@@ -33,7 +35,8 @@ void addConnectionOptions(CLI::App &command, ConnectionOptions &options);
 
 class WorkflowSession {
 public:
-    explicit WorkflowSession(const config::IniSettings &texts);
+    // `settings` gives the texts and the connection the options leave out.
+    explicit WorkflowSession(const config::IniSettings &settings);
     ~WorkflowSession();
     WorkflowSession(const WorkflowSession &) = delete;
     WorkflowSession &operator=(const WorkflowSession &) = delete;

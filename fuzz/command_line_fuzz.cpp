@@ -37,7 +37,7 @@ bool isBoardQuery(Command c) {
 }
 
 bool validConnect(const std::string &connect) {
-    return connect == "auto" || connect == "usb" || connect == "network";
+    return connect.empty() || connect == "auto" || connect == "usb" || connect == "network";
 }
 
 // What a request says, for comparing two parses of the same line.
@@ -48,15 +48,22 @@ std::string describe(const ParsedCommandLine &p) {
         return o.str();
     }
     const CommandRequest &r = *p.request;
-    o << commandName(r.command) << ';' << r.list.json << r.list.trace << ';' << r.board.board << ';'
-      << r.board.port << ';' << r.board.password << ';' << r.board.json << r.board.trace << ';'
-      << r.feed.connection.connect << ';' << r.feed.connection.board << ';'
-      << r.feed.connection.port << ';' << r.capture.connection.connect << ';'
-      << r.capture.screenshot << ';' << r.capture.monitor << ';' << r.capture.markColour << ';'
-      << r.capture.wide << ';' << r.capture.output << ';' << r.capture.raw << ';' << r.detect.image
-      << ';' << r.detect.markColour << ';' << r.compose.board << ';' << r.compose.screenshot << ';'
-      << r.compose.output << ';' << r.compose.markColour << ';' << r.compose.json << ';'
-      << r.print.image << ';' << r.print.printer << ';' << r.print.copies;
+    const auto text = [](const std::optional<int> &value) {
+        return value ? std::to_string(*value) : std::string("-");
+    };
+    const auto composition = [&text](const CompositionOptions &c) {
+        return text(c.markColour) + ',' + std::to_string(c.wide) + ',' + c.screen;
+    };
+    o << r.settingsFile << ';' << commandName(r.command) << ';' << r.list.json << r.list.trace
+      << ';' << r.board.board << ';' << r.board.port << ';' << r.board.password << ';'
+      << r.board.json << r.board.trace << ';' << r.feed.connection.connect << ';'
+      << r.feed.connection.board << ';' << text(r.feed.connection.port) << ';'
+      << r.capture.connection.connect << ';' << r.capture.screenshot << ';' << r.capture.monitor
+      << ';' << composition(r.capture.composition) << ';' << r.capture.output << ';'
+      << r.capture.raw << ';' << r.detect.image << ';' << composition(r.detect.composition) << ';'
+      << r.compose.board << ';' << r.compose.screenshot << ';' << r.compose.output << ';'
+      << composition(r.compose.composition) << ';' << r.compose.strips.size() << ';'
+      << r.compose.json << ';' << r.print.image << ';' << r.print.printer << ';' << r.print.copies;
     return o.str();
 }
 
@@ -80,9 +87,11 @@ void checkCli(const std::vector<std::string> &args, bool withPrint, bool twice) 
     const CommandRequest defaults;
     FUZZ_CHECK(std::find(args.begin(), args.end(), commandName(r.command)) != args.end());
     FUZZ_CHECK(withPrint || r.command != Command::Print);
-    FUZZ_CHECK(r.detect.markColour >= 0 && r.detect.markColour <= 4);
-    FUZZ_CHECK(r.compose.markColour >= 0 && r.compose.markColour <= 4);
-    FUZZ_CHECK(r.capture.markColour >= 0 && r.capture.markColour <= 4);
+    for (const CompositionOptions *c :
+         {&r.detect.composition, &r.compose.composition, &r.capture.composition}) {
+        FUZZ_CHECK(c->markColour.value_or(0) >= 0 && c->markColour.value_or(0) <= 4);
+    }
+    FUZZ_CHECK(r.compose.strips.empty() || r.compose.strips.size() == 2);
     FUZZ_CHECK(r.capture.monitor >= 0);
     FUZZ_CHECK(r.print.copies >= 1 && r.print.copies <= 999);
     FUZZ_CHECK(validConnect(r.feed.connection.connect));
@@ -95,7 +104,6 @@ void checkCli(const std::vector<std::string> &args, bool withPrint, bool twice) 
     FUZZ_CHECK(r.command == Command::Detect || r.detect.image == defaults.detect.image);
     FUZZ_CHECK(r.command == Command::Compose || r.compose.board == defaults.compose.board);
     FUZZ_CHECK(r.command == Command::Print || r.print.image == defaults.print.image);
-    FUZZ_CHECK(r.command != Command::Compose || r.compose.screenshotRaster == nullptr);
 }
 
 void checkOpenScan(const std::vector<std::string> &args) {

@@ -62,14 +62,20 @@ level() { # HELP_TEXT WORDS_WHEN_NO_DASH
 
 top=$("$program" --help)
 mapfile -t subs < <(awk '/^Subcommands:/ { s = 1; next } s && /^  [a-z]/ { print $1 }' <<<"$top")
+# The top level's options that take a value: their value is no subcommand.
+valued=$(options <<<"$top" | awk -F'|' '$2 != "flag" && $1 != "positional" { gsub(" ", "|", $1); print $1 }' |
+  paste -sd'|' -)
 
 {
   echo "# bash completion for $name, generated from its --help; do not edit."
   echo "$fn() {"
   echo "  local cur=\${COMP_WORDS[COMP_CWORD]} prev=\${COMP_WORDS[COMP_CWORD-1]} sub= i"
-  # The first word that is no option names the subcommand (the top level's
-  # options take no value).
+  # The first word that is neither an option nor an option's value names
+  # the subcommand.
   echo "  for ((i = 1; i < COMP_CWORD; i++)); do"
+  if [[ -n $valued ]]; then
+    echo "    case \${COMP_WORDS[i]} in $valued) ((i++)); continue ;; esac"
+  fi
   echo "    [[ \${COMP_WORDS[i]} == -* ]] || { sub=\${COMP_WORDS[i]}; break; }"
   echo "  done"
   echo "  case \$sub in"

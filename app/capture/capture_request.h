@@ -1,24 +1,23 @@
 #pragma once
-// One capture or feed as a front end asks for it. The program builds it from
-// the main window's working values, r57cli from its arguments; the workflow
-// copies the connection into the working values it runs on.
+// One capture or feed as a front end asks for it, built once from the
+// program's working values or from r57cli's arguments; the workflow copies
+// the connection into the working values it runs on.
 #include "capture/connection_rules.h"
-#include "image/raster.h"
+#include "image/compose_scan.h"
 #include "ports/screen_source.h"
 
-#include <functional>
+#include <filesystem>
 #include <string>
 
 namespace r57::capture {
 
-// Where a capture's image goes once the board has delivered it.
-struct CaptureOutput {
-    // Loads folder + "GBImage.png", lays screenshot under it and shows or
-    // writes the result: 0, or a negative error code (shown after "ERROR").
-    // folder ends in "/". Required.
-    std::function<int(const std::string &folder, image::Raster &screenshot)> OpenCapturedImage;
-    // The board's page values call for the strip view (optional).
-    std::function<void(bool)> setStripMode;
+// What happens to a capture's composition, in this order: the board's own
+// scan is kept, the composition saved, then shown. Copying, albums and
+// printing join here.
+struct CaptureTasks {
+    std::filesystem::path keepScan; // the board's file copied here
+    std::filesystem::path saveTo;   // written in the type its name ends in
+    bool show = false;              // the image window shows it
 };
 
 struct CaptureRequest {
@@ -26,10 +25,12 @@ struct CaptureRequest {
     std::string BoardAddress;
     int BoardPort = DefaultBoardPort;
     int BoardPassword = 0;
-    int MarkColourIndex = 0;
+    // The mark colour goes to the working values; a board that reports the
+    // wide variant composes as a wide board whatever `wideBoard` says.
+    image::ComposeSettings compose;
     // The projector screenshot; a capture needs one, a feed none.
     ports::ScreenSource *screenshot = nullptr;
-    CaptureOutput output;
+    CaptureTasks tasks;
 };
 
 } // namespace r57::capture

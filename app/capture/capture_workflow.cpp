@@ -7,7 +7,7 @@ void applyRequest(WorkingValues &values, const CaptureRequest &request) {
     values.BoardAddress = request.BoardAddress;
     values.BoardPort = request.BoardPort;
     values.BoardPassword = request.BoardPassword;
-    values.MarkColourIndex = request.MarkColourIndex;
+    values.MarkColourIndex = request.compose.markColour;
 }
 
 CaptureOutcome CaptureWorkflow::run(const CaptureRequest &request) {

@@ -1,11 +1,12 @@
 #pragma once
 // The capture button: choose the connection, make the board scan over the
-// LAN or USB with the progress dialog, and hand the image with the
-// projector screenshot to the output. Every way out attaches the main
+// LAN or USB with the progress dialog, compose its image with the projector
+// screenshot and carry out the request's tasks. Every way out attaches the main
 // buttons again, starts Timer4, clears AutoPlayBlocked, and leaves no
 // capture thread or USB worker running. GUI thread only.
 #include "capture/capture_request.h"
 #include "capture/workflow_ports.h"
+#include "output/save_composed_scan.h"
 
 #include <string>
 
@@ -25,16 +26,20 @@ enum class CaptureEnd {
     BoardLost,         // the board stopped answering, or its drive went away
     Stalled,           // no progress for more than 30 seconds
     NoImage,           // the image did not arrive complete
-    OpenFailed,        // the output failed (code holds its result)
+    OpenFailed,        // the scan did not compose (code holds the result)
+    SaveFailed,        // the scan or the composition could not be written
 };
 
 struct CaptureOutcome {
     CaptureEnd end = CaptureEnd::Composed;
     bool usb = false;
-    int code = 0; // the output's result
+    int code = 0; // the composition's result (ComposedScan::code)
     // What lay behind a failure, in words (a full disk, the channel's code),
     // shown after the message; empty when the message says it all.
     std::string reason;
+    // The save task's report, and whether the board's scan was kept.
+    output::SaveReport saved{};
+    bool keptScan = false;
 };
 
 class CaptureWorkflow {

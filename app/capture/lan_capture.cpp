@@ -1,6 +1,7 @@
 // The capture over the LAN: checks, screenshot, the capture thread, the
 // password, the progress dialog, the board's values and the image.
 #include "capture/board_messages.h"
+#include "capture/capture_delivery.h"
 #include "capture/capture_thread.h"
 #include "capture/capture_workflow.h"
 #include "capture/closing_steps.h"
@@ -36,7 +37,7 @@ std::string receptionFolder(const fs::path &dataFolder) {
     return folder;
 }
 
-void takeBoardValues(WorkflowPorts &ports, const CaptureRequest &request) {
+void takeBoardValues(WorkflowPorts &ports) {
     WorkingValues &v = ports.values;
     std::array<int, 4> info{0, 0, 0, 0};
     ports.lan.GetBoardInfo(v.BoardAddress, v.BoardPort, v.BoardPassword, info);
@@ -45,9 +46,6 @@ void takeBoardValues(WorkflowPorts &ports, const CaptureRequest &request) {
     v.BoardValue2 = info[0];
     v.BoardValue3 = info[3];
     v.BoardValue4 = info[2];
-    if (request.output.setStripMode) {
-        request.output.setStripMode(v.BoardValue1 != 0 && v.BoardValue2 != 0);
-    }
     std::string model;
     std::string label;
     if (ports.lan.GetBoardType(v.BoardAddress, v.BoardPort, model) == 0 && model.size() >= 5) {
@@ -184,7 +182,7 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
         }
     }
 
-    takeBoardValues(p, request);
+    takeBoardValues(p);
 
     // Never a partial file: wait until the library has finished the reception.
     const ReceptionEnd received = waitForReception(
@@ -207,13 +205,12 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
         return cancelled();
     }
 
-    const int opened = request.output.OpenCapturedImage(params->folder, screenshot);
+    // The LAN gives the header and body heights as the first two values.
+    const CaptureOutcome delivered =
+        deliverCapture(p, request, image, boardStrips(v, v.BoardValue1 != 0 && v.BoardValue2 != 0),
+                       std::move(screenshot), false);
     removeFile(image);
-    if (opened != 0) {
-        p.ui.showMessage(openImageFailedMessage(texts, opened));
-        return {CaptureEnd::OpenFailed, false, opened, {}};
-    }
-    return {CaptureEnd::Composed, false, 0, {}};
+    return delivered;
 }
 
 } // namespace r57::capture

@@ -87,4 +87,15 @@ bool boardSearchAllowed(std::time_t now, std::time_t lastBoardCommand) {
     return now - lastBoardCommand >= 2;
 }
 
+image::SmoothingKernels settingsKernels(const config::IniSettings &settings) {
+    const auto convert = [](const config::FilterKernel &k) {
+        image::Kernel3x3 out;
+        std::copy(k.weights.begin(), k.weights.end(), out.weights.begin());
+        out.divisor = k.divisor;
+        return out;
+    };
+    return {convert(config::largeImageKernel(settings)),
+            convert(config::smallImageKernel(settings))};
+}
+
 } // namespace r57::capture

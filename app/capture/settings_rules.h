@@ -1,7 +1,9 @@
 #pragma once
 // The settings dialog's rules, free of any window so that tests can drive them.
 #include "capture/connection_rules.h"
+#include "config/ini_settings.h"
 #include "image/monitor_table.h"
+#include "image/smooth_projection.h"
 
 #include <array>
 #include <ctime>
@@ -36,5 +38,8 @@ std::vector<std::string> monitorListEntries(const image::MonitorTable &table,
 // A search may start only when two whole seconds passed since the last board
 // command.
 bool boardSearchAllowed(std::time_t now, std::time_t lastBoardCommand);
+
+// The smoothing kernels of the settings' [Filters] (Filter*, FilterL*).
+image::SmoothingKernels settingsKernels(const config::IniSettings &settings);
 
 } // namespace r57::capture

@@ -2,6 +2,7 @@
 // channel's worker, the progress dialog, the result file and the image the
 // board leaves on its drive.
 #include "capture/board_messages.h"
+#include "capture/capture_delivery.h"
 #include "capture/capture_workflow.h"
 #include "capture/closing_steps.h"
 #include "capture/fresh_file.h"
@@ -123,9 +124,6 @@ CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
     v.BoardValue2 = result.Value2;
     v.BoardValue3 = result.Value3;
     v.BoardValue4 = result.Value4;
-    if (request.output.setStripMode) {
-        request.output.setStripMode(v.BoardValue1 != 0 && v.BoardValue3 != 0);
-    }
     v.ModelVariant = static_cast<char>(result.ModelVariant);
 
     // The board writes its image before its result. Without a new image the
@@ -143,12 +141,9 @@ CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
         p.usb.StopCommunicationThread();
         return cancelled(false);
     }
-    const int opened = request.output.OpenCapturedImage(root, screenshot);
-    if (opened != 0) {
-        p.ui.showMessage(openImageFailedMessage(texts, opened));
-        return {CaptureEnd::OpenFailed, true, opened, {}};
-    }
-    return {CaptureEnd::Composed, true, 0, {}};
+    return deliverCapture(p, request, fs::path(root) / usb::BoardImageName,
+                          boardStrips(v, v.BoardValue1 != 0 && v.BoardValue3 != 0),
+                          std::move(screenshot), true);
 }
 
 } // namespace r57::capture

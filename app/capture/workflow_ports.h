@@ -7,6 +7,7 @@
 #include "ports/board_channel.h"
 #include "ports/clock.h"
 #include "ports/main_window.h"
+#include "ports/scan_view.h"
 #include "ports/ui.h"
 
 #include <chrono>
@@ -25,6 +26,8 @@ struct WorkflowPorts {
     WorkingValues &values;
     // Where a LAN capture receives the board's image (the data folder).
     std::filesystem::path dataFolder;
+    // Shows a capture when its request asks for it; none in r57cli.
+    ports::ScanView *view;
 };
 
 // Waits in 10 ms steps of the clock, letting the Ui process its pending

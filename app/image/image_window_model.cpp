@@ -1,29 +1,38 @@
 #include "image/image_window_model.h"
 
 #include "image/compose_layers.h"
-#include "image/compose_projection.h"
 #include "image/cut_rect.h"
-#include "image/detect.h"
 #include "image/resize.h"
-#include "image/whiten_board_image.h"
 
 namespace r57::image {
 
-int ImageWindowModel::load(const std::filesystem::path &file, const BoardLoadOptions &options,
-                           std::string *message) {
-    BoardImage board;
-    const int result = LoadBoardImage(file, options, board, message);
-    if (result != kLoadOk)
-        return result;
+bool ImageWindowModel::take(ComposedScan scan) {
+    if (!scan.hasBoard())
+        return false;
     release();
-    m_board = std::move(board);
-    m_hasBoard = true;
-    m_loadedWidth = m_board.loadedWidth;
-    m_loadedHeight = m_board.loadedHeight;
-    m_headerHeight = m_board.headerHeight;
-    m_footerHeight = m_board.footerHeight;
-    m_stripMode = m_board.stripMode;
-    return kLoadOk;
+    m_loadedWidth = scan.loadedWidth;
+    m_loadedHeight = scan.loadedHeight;
+    m_headerHeight = scan.headerHeight;
+    m_footerHeight = scan.footerHeight;
+    m_stripMode = scan.stripMode;
+    m_detected = scan.detected;
+    m_foundMarks = scan.foundMarks;
+    m_kernels = scan.settings.kernels;
+    // Wide boards start unsqueezed with the aspect change available; others
+    // are shown as they are, with no change available.
+    m_wideBoard = scan.settings.wideBoard;
+    m_aspectSqueezed = !m_wideBoard;
+    m_aspectChangeAvailable = m_wideBoard;
+    if (scan.composed()) {
+        m_composition = std::move(scan.composition);
+        m_composed = true;
+        if (scan.screenshot)
+            m_screenshot = std::move(scan.screenshot);
+    } else {
+        m_board = std::move(scan.board);
+        m_hasBoard = true;
+    }
+    return true;
 }
 
 void ImageWindowModel::release() {
@@ -38,52 +47,12 @@ void ImageWindowModel::release() {
     m_footerKept.reset();
 }
 
-void ImageWindowModel::whiten() {
-    if (m_hasBoard)
-        WhitenBoardImage(m_board.body);
-}
-
 const Raster *ImageWindowModel::baseImage() const {
     if (m_composed)
         return m_composition.base.get();
     if (m_hasBoard)
         return &m_board.body;
     return nullptr;
-}
-
-int ImageWindowModel::detect(int markColourIndex, bool wideBoard) {
-    m_detected = {};
-    m_foundMarks = 0;
-    if (!m_hasBoard)
-        return -1;
-    return Detect(m_board.body, markColourIndex, wideBoard, m_detected, &m_foundMarks);
-}
-
-bool ImageWindowModel::compose(Raster screenshot, Size display, const SmoothingKernels &kernels,
-                               const WarpProgress &progress) {
-    if (!m_hasBoard || screenshot.empty())
-        return false;
-    auto shot = std::make_shared<const Raster>(std::move(screenshot));
-    ComposeRequest request;
-    request.screenshot = shot;
-    request.detected = m_detected;
-    request.display = display;
-    request.kernels = kernels;
-    request.progress = progress;
-    Composition composition;
-    if (!ComposeProjection(std::move(m_board), std::move(request), composition))
-        return false;
-    m_board = {};
-    m_hasBoard = false;
-    m_composition = std::move(composition);
-    m_composed = true;
-    m_screenshot = std::move(shot);
-    m_kernels = kernels;
-    m_headerKept.reset();
-    m_footerKept.reset();
-    // A wide board starts unsqueezed; its strips are as loaded.
-    m_aspectSqueezed = !m_aspectChangeAvailable;
-    return true;
 }
 
 Raster ImageWindowModel::rewarp(const Raster &screenshot, const std::array<Point, 4> &quad,
@@ -96,12 +65,6 @@ void ImageWindowModel::setProjection(Raster projection, Point position, const Re
     m_composition.projection = std::move(projection);
     m_composition.projectionPosition = position;
     m_composition.quad = quad;
-}
-
-void ImageWindowModel::setWideBoard(bool wide) {
-    m_wideBoard = wide;
-    m_aspectSqueezed = !wide;
-    m_aspectChangeAvailable = wide;
 }
 
 Raster squeezeStrip(const Raster &strip) {

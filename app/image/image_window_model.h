@@ -4,6 +4,7 @@
 // of a wide board. Conventions in
 // board_image.h. The window drives it on the GUI thread; `rewarp` is a pure
 // function that may run on a worker thread.
+#include "image/compose_scan.h"
 #include "image/composition.h"
 #include "image/fit_display_size.h"
 #include "image/found_marks.h"
@@ -19,35 +20,23 @@
 
 namespace r57::image {
 
-// OpenCapturedImage's result beyond the load codes (kLoadFailed ...).
-inline constexpr int kOpenDetectFailed = -4;
-
 class ImageWindowModel {
 public:
-    // Loads the board's file. On failure (a kLoad* code) nothing changes, so
-    // the image shown before stays intact.
-    int load(const std::filesystem::path &file, const BoardLoadOptions &options,
-             std::string *message = nullptr);
+    // Takes what ComposeScan made: the composition, or the whitened board
+    // alone (kOpenDetectFailed). A scan that did not load changes nothing,
+    // so the image shown before stays intact; false then.
+    bool take(ComposedScan scan);
     // Frees every image.
     void release();
 
-    // Whitens the loaded body; until the composition the display shows it alone.
-    void whiten();
     // The base image to show: the whitened body, or the composition's base.
     const Raster *baseImage() const;
     bool loaded() const { return m_hasBoard || m_composed; }
 
-    // Detection on the whitened body; 0 ran to its end, -1 could not run.
-    int detect(int markColourIndex, bool wideBoard);
     const ProjectionCorners &detectedCorners() const { return m_detected; }
     // Which marks the last detection found (FoundMark bits).
     unsigned foundMarks() const { return m_foundMarks; }
 
-    // Builds the layers with `screenshot` (kept for later warps). The board
-    // moves into the composition. False when nothing was loaded or the
-    // screenshot is empty.
-    bool compose(Raster screenshot, Size display, const SmoothingKernels &kernels,
-                 const WarpProgress &progress = {});
     bool composed() const { return m_composed; }
     const Composition &composition() const { return m_composition; }
     const Raster &screenshot() const { return *m_screenshot; }
@@ -62,9 +51,6 @@ public:
     void setProjection(Raster projection, Point position, const RelativeQuad &quad);
     void moveProjection(Point position) { m_composition.projectionPosition = position; }
 
-    // Wide boards start unsqueezed with the aspect change available; others
-    // are shown as they are, with no change available.
-    void setWideBoard(bool wide);
     bool wideBoard() const { return m_wideBoard; }
     bool AspectSqueezed() const { return m_aspectSqueezed; }
     bool AspectChangeAvailable() const { return m_aspectChangeAvailable; }

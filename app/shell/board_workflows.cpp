@@ -24,7 +24,7 @@ private:
 BoardWorkflows::BoardWorkflows(TFormMain &main, image::TfrmImg &image, capture::QtUi &ui,
                                std::filesystem::path dataFolder)
     : m_main(main), m_image(image), m_ui(ui), m_dataFolder(std::move(dataFolder)), m_window(main),
-      m_screen(image), m_usbChannel({ui, m_systemClock, main.values().ModelText}),
+      m_screen(image), m_view(image), m_usbChannel({ui, m_systemClock, main.values().ModelText}),
       m_usbAdapter(m_usbChannel), m_clock(&m_systemClock), m_lan(&m_boardlink),
       m_usb(&m_usbAdapter) {
 }
@@ -37,8 +37,8 @@ void BoardWorkflows::useBoardPorts(ports::Clock &clock, ports::LanBoardChannel &
 }
 
 capture::WorkflowPorts BoardWorkflows::ports() {
-    return {m_ui,   *m_clock,          m_window,        *m_lan,
-            *m_usb, m_main.settings(), m_main.values(), m_dataFolder};
+    return {m_ui,         *m_clock, m_window, *m_lan, *m_usb, m_main.settings(), m_main.values(),
+            m_dataFolder, &m_view};
 }
 
 capture::CaptureRequest BoardWorkflows::request() {
@@ -48,13 +48,12 @@ capture::CaptureRequest BoardWorkflows::request() {
     r.BoardAddress = v.BoardAddress;
     r.BoardPort = v.BoardPort;
     r.BoardPassword = v.BoardPassword;
-    r.MarkColourIndex = v.MarkColourIndex;
+    r.compose = m_image.composeSettings();
+    // The board tells its variant during the capture; the last one's does
+    // not count.
+    r.compose.wideBoard = false;
     r.screenshot = &m_screen;
-    r.output.OpenCapturedImage = [this](const std::string &folder, image::Raster &screenshot) {
-        m_image.setScreenshot(std::move(screenshot));
-        return m_image.OpenCapturedImage(folder);
-    };
-    r.output.setStripMode = [this](bool on) { m_image.setStripMode(on); };
+    r.tasks.show = true;
     return r;
 }
 

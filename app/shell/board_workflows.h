@@ -9,7 +9,7 @@
 #include "capture/ui/qt_ui.h"
 #include "capture/usb_board_channel.h"
 #include "ports/clock.h"
-#include "shell/image_window_screen_source.h"
+#include "shell/image_window_ports.h"
 #include "shell/main_window_adapter.h"
 #include "usb/usb_channel.h"
 
@@ -49,6 +49,7 @@ private:
     std::filesystem::path m_dataFolder;
     MainWindowAdapter m_window;
     ImageWindowScreenSource m_screen;
+    ImageWindowScanView m_view;
     ports::SystemClock m_systemClock;
     capture::BoardlinkChannel m_boardlink;
     usb::UsbChannel m_usbChannel;

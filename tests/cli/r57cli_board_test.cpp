@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingBoard{"never_connects_back", {"--no-connect-back"}, 1, "ERROR", ""},
                       // The board closes its stream early as if it were done: the library
                       // cannot tell, the image does not load.
-                      FailingBoard{"aborts_the_stream", {"--abort-stream"}, 4, "ERROR     -4", ""},
+                      FailingBoard{"aborts_the_stream", {"--abort-stream"}, 4, "ERROR     -3", ""},
                       FailingBoard{"fails", {"--fail-capture"}, 1, "ERROR", ""},
                       FailingBoard{"busy", {"--busy"}, 1, "Glyphboard is busy.", ""},
                       FailingBoard{

@@ -98,7 +98,9 @@ complete_words() { # WORDS...
   )
 }
 [[ $(complete_words r57cli ca) == "cancel capture" ]] || fail "completion of 'ca': $(complete_words r57cli ca)"
-[[ $(complete_words r57cli capture --scr) == "--screenshot" ]] || fail "completion of capture --scr"
+[[ $(complete_words r57cli capture --screens) == "--screenshot" ]] || fail "completion of capture --screens"
+[[ $(complete_words r57cli --settings my.ini feed --connect "") == "auto usb network" ]] ||
+  fail "completion after --settings: $(complete_words r57cli --settings my.ini feed --connect "")"
 [[ $(complete_words r57cli feed --connect "") == "auto usb network" ]] ||
   fail "completion of --connect: $(complete_words r57cli feed --connect "")"
 [[ $(complete_words r57cli boards --) == "--help --json --trace" ]] ||

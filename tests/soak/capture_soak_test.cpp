@@ -211,6 +211,21 @@ public:
     }
 };
 
+// The image window: whether the last capture shown was composed from a
+// complete scan of the board's size.
+class CheckingView final : public ports::ScanView {
+public:
+    CheckingView(int width, int height) : m_width(width), m_height(height) {}
+    void showScan(image::ComposedScan scan) override {
+        loaded = scan.composed() && scan.loadedWidth == m_width && scan.loadedHeight == m_height;
+    }
+    bool loaded = false;
+
+private:
+    int m_width;
+    int m_height;
+};
+
 const char *envText(const char *name) {
     const char *text = std::getenv(name);
     return text != nullptr && *text != '\0' ? text : nullptr;
@@ -289,8 +304,9 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
     usb::UsbChannel usbChannel(
         {ui, clock, values.ModelText, drives, UsbPassInterval, UsbResponseTimeoutMs});
     capture::UsbBoardChannelAdapter usbAdapter(usbChannel);
-    const capture::WorkflowPorts ports{ui,         clock, window, lanChannel,
-                                       usbAdapter, texts, values, dataFolder};
+    CheckingView imageWindow(ScanWidth, ScanHeight);
+    const capture::WorkflowPorts ports{ui,    clock,  window,     lanChannel,  usbAdapter,
+                                       texts, values, dataFolder, &imageWindow};
     FixedScreen screen;
 
     int imagesChecked = 0;
@@ -348,6 +364,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
         capture::CaptureRequest request;
         request.BoardPort = LocalPort;
         request.screenshot = &screen;
+        request.tasks.show = true;
         if (op.usb) {
             request.ConnectMode = capture::ConnectUsb;
             // The clean board also serves the cancel and the unplugging;
@@ -374,15 +391,8 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
             }
         }
 
-        bool loaded = false;
-        request.output.OpenCapturedImage = [&](const std::string &folder, image::Raster &) {
-            image::Raster board;
-            const image::ReadResult read =
-                image::readImageFile(fs::path(folder) / usb::BoardImageName, board);
-            loaded = read.status == image::ReadStatus::Ok && board.width() == ScanWidth &&
-                     board.height() == ScanHeight;
-            return loaded ? 0 : -4;
-        };
+        imageWindow.loaded = false;
+        const bool &loaded = imageWindow.loaded;
 
         // On a finding, the board's own account of the operation.
         const auto boardLog = [&] {

@@ -1,5 +1,6 @@
 #include "frm_img.h"
 
+#include "capture/settings_rules.h"
 #include "image/compose_layers.h"
 #include "image/projection_handles.h"
 #include "image/ui/enumerate_monitors.h"
@@ -66,13 +67,6 @@ QToolButton *makeButton(QWidget *parent, const QIcon &icon, const std::string &h
     button->setToolTip(text(hint));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-Kernel3x3 toKernel(const config::FilterKernel &k) {
-    Kernel3x3 out;
-    std::copy(k.weights.begin(), k.weights.end(), out.weights.begin());
-    out.divisor = k.divisor;
-    return out;
 }
 
 MouseButton toButton(Qt::MouseButton button) {
@@ -300,74 +294,71 @@ Size TfrmImg::screenSize() const {
     return {screen->geometry().width(), screen->geometry().height()};
 }
 
-int TfrmImg::OpenCapturedImage(const std::filesystem::path &folder) {
-    return openFile(folder / kBoardFileName);
+ComposeSettings TfrmImg::composeSettings() const {
+    const ImageWindowInputs in = inputs();
+    ComposeSettings settings;
+    settings.markColour = in.MarkColourIndex;
+    settings.wideBoard = in.ModelVariant == 'W';
+    settings.kernels = capture::settingsKernels(m_settings);
+    settings.screen = screenSize();
+    return settings;
 }
 
 int TfrmImg::openBoardFile(const std::filesystem::path &file) {
-    return openFile(file);
-}
-
-int TfrmImg::LoadBoardImage(const std::filesystem::path &file) {
     const ImageWindowInputs in = inputs();
-    BoardLoadOptions options;
-    options.stripMode = m_stripMode;
-    options.headerHeight = in.BoardValue1;
-    options.footerHeight = in.BoardValue3;
-    std::string message;
-    return m_model.load(file, options, &message);
+    BoardLoadOptions strips;
+    strips.stripMode = m_stripMode;
+    strips.headerHeight = in.BoardValue1;
+    strips.footerHeight = in.BoardValue3;
+    std::shared_ptr<const Raster> screenshot;
+    if (!m_screenshot.empty())
+        screenshot = std::make_shared<const Raster>(std::move(m_screenshot));
+    m_screenshot = {};
+    setProgress(0);
+    int progress = 0;
+    ComposedScan scan =
+        ComposeScan(file, strips, std::move(screenshot), composeSettings(), Screenshot::Keep,
+                    [&] { setProgress(std::min(++progress, kProgressMax)); });
+    return showScan(std::move(scan));
 }
 
-int TfrmImg::openFile(const std::filesystem::path &file) {
-    const int loaded = LoadBoardImage(file);
-    if (loaded != kLoadOk)
-        return loaded;
-
+int TfrmImg::showScan(ComposedScan scan) {
+    const int code = scan.code;
+    const bool withoutScreenshot = scan.withoutScreenshot;
+    if (!m_model.take(std::move(scan))) {
+        setProgress(kProgressMax);
+        return code;
+    }
+    m_stripMode = m_model.stripMode();
     if (m_full && m_full->isVisible())
         m_full->close();
     VIkDisp1->clearAll();
     m_adjuster.clear();
     m_rewarpGeneration = m_rewarpApplied; // a late re-warp of the old image is dropped
-    m_model.whiten();
     StatusLine->clear();
 
     if (isMinimized())
         showNormal();
-    QCoreApplication::processEvents();
     PrepareImageWindow();
     PlaceImageWindow();
     QCoreApplication::processEvents();
-
-    const ImageWindowInputs in = inputs();
-    const int detected = m_model.detect(in.MarkColourIndex, in.ModelVariant == 'W');
-    setProgress(0);
-    if (detected != 0) {
-        setProgress(kProgressMax);
+    if (m_model.composed()) {
+        showComposedImage();
+    } else {
+        if (withoutScreenshot)
+            // Nothing to lay under the handwriting: the board stays shown alone.
+            StatusLine->setText(tr("No projector screenshot: the board is shown alone."));
         updateActions();
-        return kOpenDetectFailed;
     }
-
-    if (isMinimized())
-        showNormal();
-    if (m_screenshot.empty()) {
-        // Nothing to lay under the handwriting: the board stays shown alone.
-        StatusLine->setText(tr("No projector screenshot: the board is shown alone."));
-        setProgress(kProgressMax);
-        updateActions();
-        return kOpenDetectFailed;
-    }
-    ComposeProjection();
     setProgress(kProgressMax);
     raise();
     activateWindow();
-    return 0;
+    return code;
 }
 
 void TfrmImg::PrepareImageWindow() {
-    const ImageWindowInputs in = inputs();
     SpeedButton2->show();
     SpeedButton3->show();
-    m_model.setWideBoard(in.ModelVariant == 'W');
     const ButtonRow row = imageWindowButtonRow(m_model.AspectChangeAvailable());
     SpeedButton1->move(row.save, kButtonTop);
     SpeedButton2->setVisible(row.aspectShown);
@@ -401,19 +392,10 @@ void TfrmImg::PlaceImageWindow() {
     m_layout.formShow(placement.window);
 }
 
-void TfrmImg::ComposeProjection() {
-    const Size display{VIkDisp1->width(), VIkDisp1->height()};
-    SmoothingKernels kernels{toKernel(config::largeImageKernel(m_settings)),
-                             toKernel(config::smallImageKernel(m_settings))};
-    const Size shot{m_screenshot.width(), m_screenshot.height()};
-    int progress = 0;
-    const bool composed = m_model.compose(std::move(m_screenshot), display, kernels,
-                                          [&] { setProgress(std::min(++progress, kProgressMax)); });
-    m_screenshot = {};
-    if (!composed)
-        return;
+void TfrmImg::showComposedImage() {
+    const Raster &shot = m_model.screenshot();
     m_saveState.startNewImage();
-    m_adjuster.layOut(adjusterSetup(m_model.composition(), shot));
+    m_adjuster.layOut(adjusterSetup(m_model.composition(), {shot.width(), shot.height()}));
     showComposition();
     StatusLine->setText(text(missingMarksSentence(m_model.foundMarks())));
     updateActions();
@@ -685,10 +667,14 @@ void TfrmImg::Print1Click() {
 
 bool TfrmImg::CaptureProjectorDisplay() {
     Raster screenshot;
-    if (!m_host.captureProjector || !m_host.captureProjector(screenshot))
+    if (!grabProjector(screenshot))
         return false;
     m_screenshot = std::move(screenshot);
     return true;
+}
+
+bool TfrmImg::grabProjector(Raster &screenshot) {
+    return m_host.captureProjector && m_host.captureProjector(screenshot);
 }
 
 void TfrmImg::resetProgressForCapture() {

@@ -62,27 +62,34 @@ public:
     // Rebuilds the monitor table: 0 done, 2 failed.
     int EnumerateMonitors();
 
-    // Set by the capture workflow before the image is opened.
+    // The board's page values asked for the strip view (opening a file
+    // follows the last capture).
     void setStripMode(bool on) { m_stripMode = on; }
     bool StripMode() const { return m_stripMode; }
 
-    // Takes the projector screenshot for the next capture: true when taken,
-    // false when the user kept the unsaved image or the grab failed (the
-    // failure has been reported).
+    // Takes the projector screenshot for the next file opened: true when
+    // taken, false when the user kept the unsaved image or the grab failed
+    // (the failure has been reported).
     bool CaptureProjectorDisplay();
+    // The same grab handed straight to the caller (a capture composes it).
+    bool grabProjector(Raster &screenshot);
     // The progress bar at its empty start before a capture.
     void resetProgressForCapture();
-    // A screenshot from elsewhere (a file) for the next capture.
+    // A screenshot from elsewhere (a file) for the next file opened.
     void setScreenshot(Raster screenshot);
     const Raster &pendingScreenshot() const { return m_screenshot; }
 
-    // Opens "GBImage.png" in `folder`: 0 shown and composed; -1 the file
-    // failed to load; -2 it holds no image; -3 loading raised an error; -4 the
-    // detection did not run to its end (the whitened board stays shown).
-    int OpenCapturedImage(const std::filesystem::path &folder);
-    // The same for a board file of any name.
+    // What a composition for this window depends on: the mark colour and
+    // board variant of the main window, the settings' kernels, the screen.
+    ComposeSettings composeSettings() const;
+    // Shows a composed scan; with kOpenDetectFailed the whitened board
+    // alone. A scan that did not load leaves the shown image. Returns its code.
+    int showScan(ComposedScan scan);
+    // Composes a board file with the pending screenshot and shows it: 0
+    // shown and composed; -1 the file failed to load; -2 it holds no image;
+    // -3 loading raised an error; -4 the detection did not run to its end
+    // (the whitened board stays shown).
     int openBoardFile(const std::filesystem::path &file);
-    int LoadBoardImage(const std::filesystem::path &file);
     void PrepareImageWindow();
     void PlaceImageWindow();
     void ReleaseAllImages();
@@ -152,8 +159,7 @@ private:
     bool FormCloseQuery();
     void waitForRewarps();
     output::SaveTarget saveTarget();
-    int openFile(const std::filesystem::path &file);
-    void ComposeProjection();
+    void showComposedImage();
     void showComposition();
     void showStrips();
     void applyAdjustment(const AdjustResult &result);

@@ -21,10 +21,10 @@ TEST_F(LanCapture, SuccessTakesTheBoardsValuesAndHandsOverTheCompleteImage) {
         {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 40}, {1, 0, 0, 0, 90}, {0, 0, 0, 0, 100}};
     const auto outcome = capture();
     EXPECT_EQ(outcome.end, CaptureEnd::Composed);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{});
     // Half the file was there first: only the complete one is handed over.
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], lanImage());
+    EXPECT_EQ(opened[0], "200x1788");
     EXPECT_EQ(screen.captures, 1);
     EXPECT_EQ(lan.cancels, 0);
     // LAN information 1..4 land in 2, 1, 4, 3; the strip view wants 1 and 2.
@@ -231,7 +231,7 @@ TEST_F(LanCapture, ImageThatArrivesLateIsStillTaken) {
     lan.delivery = Delivery::Late;
     EXPECT_EQ(capture().end, CaptureEnd::Composed);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], lanImage());
+    EXPECT_EQ(opened[0], "200x1788");
 }
 
 TEST_F(LanCapture, ImageThatNeverComesOrBreaksIsNeverOpened) {
@@ -293,12 +293,18 @@ TEST_F(LanCapture, AStopOrCancelEndsEveryWaitAsCancelled) {
     }
 }
 
-TEST_F(LanCapture, FailedHandOverShowsItsCode) {
-    openResult = -4;
+TEST_F(LanCapture, AScanThatDoesNotComposeShowsItsCode) {
+    screen.empty = true; // nothing to lay under the handwriting
     const auto outcome = capture();
     EXPECT_EQ(outcome.end, CaptureEnd::OpenFailed);
     EXPECT_EQ(outcome.code, -4);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"ERROR     -4"});
+    EXPECT_EQ(imageWindow.lastCode, -4) << "the board is shown alone";
+
+    lan.image = "not an image";
+    ui.messages.clear();
+    EXPECT_EQ(capture().code, -2);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"ERROR     -2"});
 }
 
 } // namespace

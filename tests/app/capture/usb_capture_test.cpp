@@ -14,7 +14,8 @@ using r57::testing::WorkflowTest;
 
 class UsbCapture : public WorkflowTest {
 protected:
-    void boardLeavesImage() { usb.imageWithResult = "board image"; }
+    // Tall enough for the strips of the result's values: 100 + 1728 + 50 rows.
+    void boardLeavesImage() { usb.imageWithResult = r57::testing::scanPng(64, 1878); }
 };
 
 TEST_F(UsbCapture, SuccessTakesTheResultsValuesAndOpensTheDrivesImage) {
@@ -24,7 +25,7 @@ TEST_F(UsbCapture, SuccessTakesTheResultsValuesAndOpensTheDrivesImage) {
     EXPECT_TRUE(outcome.usb);
     EXPECT_TRUE(ui.messages.empty());
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], "board image");
+    EXPECT_EQ(opened[0], "64x1878");
     EXPECT_EQ(usb.commands, std::vector<std::uint8_t>{0x12});
     EXPECT_EQ(usb.deletes, 5)
         << "stale exchange files go first, and the answer files again before the command";
@@ -156,8 +157,8 @@ TEST_F(UsbCapture, MissingImageAndFailedHandOver) {
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgErrorOTHER + "\n" + missing.reason});
 
     boardLeavesImage();
+    usb.imageWithResult = "not an image";
     usb.answers = {FakeUsb::Result};
-    openResult = -2;
     ui.messages.clear();
     EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::OpenFailed);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"ERROR     -2"});
@@ -166,15 +167,15 @@ TEST_F(UsbCapture, MissingImageAndFailedHandOver) {
 // A feed's late result read as the capture's answer, with an earlier
 // capture's image still on the drive: never composed.
 TEST_F(UsbCapture, AnImageFromBeforeTheCommandNeverEndsTheCapture) {
-    std::ofstream(drive.path() / "GBImage.png", std::ios::binary) << "earlier capture";
+    std::ofstream(drive.path() / "GBImage.png", std::ios::binary) << r57::testing::scanPng(32, 24);
     EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::NoImage);
     EXPECT_TRUE(opened.empty());
 
     boardLeavesImage();
-    std::ofstream(drive.path() / "GBImage.png", std::ios::binary) << "earlier capture";
+    std::ofstream(drive.path() / "GBImage.png", std::ios::binary) << r57::testing::scanPng(32, 24);
     usb.answers = {30, 70, FakeUsb::Result};
     EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::Composed);
-    EXPECT_EQ(opened, std::vector<std::string>{"board image"});
+    EXPECT_EQ(opened, std::vector<std::string>{"64x1878"});
 }
 
 // A terminal's interrupt ends the capture at any wait, as cancelled: the
@@ -194,7 +195,7 @@ TEST_F(UsbCapture, AStopEndsEveryWaitAsCancelled) {
         usb.commands.clear();
         usb.answers = {30, 90, FakeUsb::Result};
         usb.imageWithResult.reset();
-        opened.clear();
+        imageWindow.shown.clear();
         ui.messages.clear();
         const long long start = clock.ms();
         ui.stop = [&] { return clock.ms() - start >= c.stopAtMs; };

@@ -1,5 +1,8 @@
 #include "workflow_fakes.h"
 
+#include "output/byte_sink.h"
+#include "output/png_encoder.h"
+
 #include <fstream>
 #include <iterator>
 #include <stdlib.h>
@@ -7,6 +10,27 @@
 namespace r57::testing {
 
 namespace fs = std::filesystem;
+
+std::string scanPng(int width, int height) {
+    struct StringSink final : output::ByteSink {
+        bool write(const void *bytes, std::size_t size) override {
+            text.append(static_cast<const char *>(bytes), size);
+            return true;
+        }
+        std::string text;
+    } sink;
+    output::encodePng(image::Raster(width, height, {250, 250, 250}), sink);
+    return sink.text;
+}
+
+void FakeView::showScan(image::ComposedScan scan) {
+    lastCode = scan.code;
+    stripMode = scan.stripMode;
+    if (scan.composed()) {
+        shown.push_back(std::to_string(static_cast<int>(scan.loadedWidth)) + "x" +
+                        std::to_string(static_cast<int>(scan.loadedHeight)));
+    }
+}
 
 int FakeLan::GetBoardStatus(const std::string &, int, int password, ports::BoardStatus &status) {
     std::lock_guard lock(m_mutex);
@@ -96,7 +120,7 @@ void WorkflowTest::TearDown() {
 }
 
 capture::WorkflowPorts WorkflowTest::ports() {
-    return {ui, clock, window, lan, usb, texts, values, dataFolder.path()};
+    return {ui, clock, window, lan, usb, texts, values, dataFolder.path(), &imageWindow};
 }
 
 capture::CaptureRequest WorkflowTest::request(int connectMode) {
@@ -106,12 +130,7 @@ capture::CaptureRequest WorkflowTest::request(int connectMode) {
     r.BoardPort = 60001;
     r.BoardPassword = values.BoardPassword;
     r.screenshot = &screen;
-    r.output.OpenCapturedImage = [this](const std::string &folder, image::Raster &shot) {
-        EXPECT_FALSE(shot.empty()) << "the screenshot goes with the image";
-        opened.push_back(readBytes(fs::path(folder) / usb::BoardImageName));
-        return openResult;
-    };
-    r.output.setStripMode = [this](bool on) { stripMode = on; };
+    r.tasks.show = true;
     return r;
 }
 

@@ -24,6 +24,9 @@
 
 namespace r57::testing {
 
+// A board scan as the board sends it: a plain PNG of that size.
+std::string scanPng(int width, int height);
+
 // The user: answers password entries from a list ("show" presses the
 // show-password button first), presses Cancel at a given poll, and records
 // messages and what the progress dialogs showed.
@@ -145,7 +148,8 @@ public:
     int feedAck = 6;
     Delivery delivery = Delivery::Whole;
     int brokenBy = 0; // Broken: the errno the library leaves (0: the stream broke)
-    std::string image = std::string(5000, 'x') + "END";
+    // Tall enough for the strips its values ask for: 20 + 1728 + 40 rows.
+    std::string image = scanPng(200, 1788);
     std::array<int, 4> info{10, 20, 30, 40};
     std::string model = "R-57S";
 
@@ -252,7 +256,7 @@ private:
     int m_progress = 0;
 };
 
-// A screenshot source that gives a small raster or declines.
+// A screenshot source that gives a small raster (or an empty one) or declines.
 class FakeScreen final : public ports::ScreenSource {
 public:
     bool CaptureProjectorDisplay(image::Raster &screenshot) override {
@@ -260,11 +264,22 @@ public:
         if (!give) {
             return false;
         }
-        screenshot = image::Raster(4, 3);
+        screenshot = empty ? image::Raster() : image::Raster(4, 3);
         return true;
     }
     bool give = true;
+    bool empty = false;
     int captures = 0;
+};
+
+// The image window: records each composed scan shown as "WIDTHxHEIGHT" of
+// the board's file, with its strip mode.
+class FakeView final : public ports::ScanView {
+public:
+    void showScan(image::ComposedScan scan) override;
+    std::vector<std::string> shown;
+    std::optional<bool> stripMode;
+    int lastCode = 1;
 };
 
 class WorkflowTest : public ::testing::Test {
@@ -291,10 +306,10 @@ protected:
     FakeUsb usb{drive.path()};
     FakeScreen screen;
     capture::WorkingValues values;
-    // What the output saw: one entry per hand-over, the image's content.
-    std::vector<std::string> opened;
-    int openResult = 0;
-    std::optional<bool> stripMode;
+    FakeView imageWindow;
+    // What the image window showed: one "WIDTHxHEIGHT" per composed scan.
+    const std::vector<std::string> &opened = imageWindow.shown;
+    const std::optional<bool> &stripMode = imageWindow.stripMode;
 };
 
 } // namespace r57::testing

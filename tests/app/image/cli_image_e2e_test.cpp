@@ -144,35 +144,57 @@ TEST_F(CliImage, ComposeWritesEachFormatAtTheBoardsSize) {
 }
 
 TEST_F(CliImage, ComposeWithoutMarksUsesTheDefaultPosition) {
-    const CliRun r = runCli({"compose", at("scan.jpg").string(), at("shot.png").string(), "-o",
-                             at("default.png").string(), "--mark-colour", "3", "--json"},
-                            s_dir->path());
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto j = nlohmann::json::parse(r.out);
-    // The window on a 1920 x 1080 screen would be 1122 x 841: a tenth of it.
-    EXPECT_EQ(j["corners"][0], nlohmann::json::parse("[112, 84]"));
-    EXPECT_EQ(j["detected"][2], nlohmann::json::parse("[0, 0]"));
+    // A tenth of the display the image window would fit on the screen: by
+    // default the screenshot's own (1024 x 768), else the one --screen gives.
+    const struct {
+        std::vector<std::string> screen;
+        const char *corner;
+    } cases[] = {{{}, "[76, 57]"}, {{"--screen", "1920x1080"}, "[112, 84]"}};
+    for (const auto &c : cases) {
+        std::vector<std::string> args{"compose",
+                                      at("scan.jpg").string(),
+                                      at("shot.png").string(),
+                                      "-o",
+                                      at("default.png").string(),
+                                      "--mark-colour",
+                                      "3",
+                                      "--json"};
+        args.insert(args.end(), c.screen.begin(), c.screen.end());
+        const CliRun r = runCli(args, s_dir->path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["corners"][0], nlohmann::json::parse(c.corner)) << c.corner;
+        EXPECT_EQ(j["detected"][2], nlohmann::json::parse("[0, 0]"));
+    }
 }
 
 TEST_F(CliImage, BadArgumentsAndFilesFailWithAMessage) {
     struct Case {
         std::vector<std::string> args;
         int status;
+        const char *says = ""; // part of the message
     };
     const std::string board = at("GBImage.png").string(), shot = at("shot.png").string();
+    const std::string out = at("x.png").string();
     const Case cases[] = {
-        {{"detect", at("missing.png").string()}, 4},
+        {{"detect", at("missing.png").string()}, 4, "(code -1)"},
         {{"detect", shot, "--mark-colour", "5"}, 2},
         {{"detect"}, 2},
+        {{"--settings", at("absent.ini").string(), "detect", board}, 2},
         {{"compose", board, shot, "-o", at("out.gif").string()}, 2},
         {{"compose", board, shot}, 2},
-        {{"compose", board, at("stdout.txt").string(), "-o", at("x.png").string()}, 4},
-        {{"compose", board, shot, "-o", (s_dir->path() / "no" / "such" / "dir.png").string()}, 4},
+        {{"compose", board, shot, "-o", out, "--screen", "wide"}, 2},
+        {{"compose", board, shot, "-o", out, "--strips", "5"}, 2},
+        {{"compose", board, at("stdout.txt").string(), "-o", out}, 4},
+        {{"compose", board, shot, "-o", (s_dir->path() / "no" / "such" / "dir.png").string()},
+         4,
+         ": No such file or directory"},
     };
     for (const Case &c : cases) {
         const CliRun r = runCli(c.args, s_dir->path());
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
         EXPECT_FALSE(r.err.empty());
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
 }
 

@@ -1,5 +1,5 @@
-// The image window's model: a capture opened, composed, squeezed and merged
-// without a window.
+// A scan composed by ComposeScan and the image window's model that takes
+// it: composed, squeezed and merged without a window.
 #include "image/compose_layers.h"
 #include "image/image_window_model.h"
 #include "image_files.h"
@@ -33,13 +33,17 @@ TEST(ImageWindowModel, OpensDetectsComposesAndMerges) {
     r57::testing::drawMarks(board, 100, 75, 1100, 775, 27, 4, 1, 15);
     for (int x = 500; x < 700; ++x)
         board.setPixel(x, 400, {10, 10, 10}); // a stroke inside the projection
+    ComposeSettings settings;
+    settings.markColour = 1;
+    ComposedScan scan =
+        ComposeScan(writeBoard(dir, board), {},
+                    std::make_shared<const Raster>(solid(1024, 768, {0, 0, 200})), settings);
+    ASSERT_EQ(scan.code, 0);
+    EXPECT_EQ(scan.settings.screen, (Size{1024, 768})) << "no screen given: the screenshot's";
     ImageWindowModel model;
-    ASSERT_EQ(model.load(writeBoard(dir, board), {}), kLoadOk);
-    model.whiten();
-    EXPECT_EQ(model.baseImage()->pixel(50, 50), (Rgb{255, 255, 255}));
-    ASSERT_EQ(model.detect(1, false), 0);
+    ASSERT_TRUE(model.take(std::move(scan)));
     EXPECT_FALSE(model.detectedCorners().allZero());
-    ASSERT_TRUE(model.compose(solid(1024, 768, {0, 0, 200}), {1122, 841}, {}));
+    EXPECT_EQ(model.screenshot().width(), 1024) << "kept for later warps";
 
     Raster merged;
     ASSERT_EQ(model.merge(merged), kComposeOk);
@@ -50,14 +54,35 @@ TEST(ImageWindowModel, OpensDetectsComposesAndMerges) {
     EXPECT_EQ(merged.pixel(30, 30), (Rgb{255, 255, 255})) << "board outside it";
 }
 
-TEST(ImageWindowModel, AFailedLoadKeepsTheShownImage) {
+// Every result code of a scan, and a failed one leaves the image shown.
+TEST(ImageWindowModel, AScanThatDidNotLoadKeepsTheShownImage) {
     r57::testing::TempFolder dir;
     ImageWindowModel model;
-    ASSERT_EQ(model.load(writeBoard(dir, solid(300, 200, {9, 9, 9})), {}), kLoadOk);
+    // No screenshot: the whitened board alone.
+    ComposedScan alone = ComposeScan(writeBoard(dir, solid(300, 200, {9, 9, 9})), {}, nullptr, {});
+    EXPECT_EQ(alone.code, kOpenDetectFailed);
+    EXPECT_TRUE(alone.withoutScreenshot);
+    ASSERT_TRUE(model.take(std::move(alone)));
     const Raster *before = model.baseImage();
+    ASSERT_NE(before, nullptr);
+
     test::writeBytes(dir.path() / "cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0});
-    EXPECT_EQ(model.load(dir.path() / "missing.png", {}), kLoadFailed);
-    EXPECT_LT(model.load(dir.path() / "cut.png", {}), 0);
+    test::writeBytes(dir.path() / "text.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm'});
+    test::writeBytes(dir.path() / "empty.png", {});
+    const auto shot = std::make_shared<const Raster>(solid(64, 48, {1, 2, 3}));
+    const struct {
+        const char *file;
+        int code;
+    } cases[] = {{"missing.png", kLoadFailed},
+                 {"text.png", kLoadNoImage},
+                 {"empty.png", kLoadNoImage},
+                 {"cut.png", kLoadError}};
+    for (const auto &c : cases) {
+        ComposedScan scan = ComposeScan(dir.path() / c.file, {}, shot, {});
+        EXPECT_EQ(scan.code, c.code) << c.file;
+        EXPECT_FALSE(scan.message.empty()) << c.file;
+        EXPECT_FALSE(model.take(std::move(scan))) << c.file;
+    }
     ASSERT_EQ(model.baseImage(), before);
     EXPECT_EQ(model.baseImage()->width(), 300);
     Raster merged;
@@ -68,11 +93,12 @@ TEST(ImageWindowModel, WideBoardSqueezesItsStripsAndRestoresThemExactly) {
     r57::testing::TempFolder dir;
     // Strip mode: 100 header rows, 1728 body rows, 50 footer rows.
     Raster whole = r57::testing::makePattern(400, 100 + 1728 + 50);
+    ComposeSettings wide;
+    wide.wideBoard = true;
     ImageWindowModel model;
-    model.setWideBoard(true);
-    ASSERT_EQ(model.load(writeBoard(dir, whole), {true, 0, 50}), kLoadOk);
-    model.whiten();
-    ASSERT_TRUE(model.compose(solid(800, 600, {1, 2, 3}), {500, 400}, {}));
+    ASSERT_TRUE(
+        model.take(ComposeScan(writeBoard(dir, whole), {true, 0, 50},
+                               std::make_shared<const Raster>(solid(800, 600, {1, 2, 3})), wide)));
     const Raster header = model.composition().header;
     ASSERT_EQ(header.height(), 100);
     EXPECT_FALSE(model.AspectSqueezed());
@@ -90,7 +116,9 @@ TEST(ImageWindowModel, WideBoardSqueezesItsStripsAndRestoresThemExactly) {
     EXPECT_EQ(model.composition().header.pixel(0, 10), header.pixel(0, 10));
     EXPECT_EQ(model.composition().header.pixel(399, 99), header.pixel(399, 99));
 
-    model.setWideBoard(false);
+    ASSERT_TRUE(
+        model.take(ComposeScan(writeBoard(dir, whole), {true, 0, 50},
+                               std::make_shared<const Raster>(solid(800, 600, {1, 2, 3})), {})));
     EXPECT_FALSE(model.toggleAspect()) << "no change for other boards";
 }
 

@@ -38,7 +38,7 @@ protected:
         EXPECT_FALSE(password.isVisible());
     }
     r57::capture::WorkflowPorts qtPorts() {
-        return {qtUi, clock, window, lan, usb, texts, values, dataFolder.path()};
+        return {qtUi, clock, window, lan, usb, texts, values, dataFolder.path(), nullptr};
     }
     // Types `text` and presses OK the next time the entry is shown.
     void answerPassword(const std::string &text) {

@@ -1,0 +1,79 @@
+#include "capture/capture_delivery.h"
+
+#include "capture/board_messages.h"
+#include "output/save_composed_scan.h"
+
+#include <memory>
+#include <system_error>
+
+namespace r57::capture {
+
+namespace fs = std::filesystem;
+
+image::BoardLoadOptions boardStrips(const WorkingValues &values, bool stripMode) {
+    return {stripMode, values.BoardValue1, values.BoardValue3};
+}
+
+CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &request,
+                              const fs::path &boardFile, const image::BoardLoadOptions &strips,
+                              image::Raster screenshot, bool usb) {
+    const config::IniSettings &texts = ports.texts;
+    const CaptureTasks &tasks = request.tasks;
+    CaptureOutcome outcome{CaptureEnd::Composed, usb, 0, {}};
+    const auto failed = [&](CaptureEnd end, const std::string &message, std::string reason) {
+        ports.ui.showMessage(reason.empty() ? message : message + "\n" + reason);
+        outcome.end = end;
+        outcome.reason = std::move(reason);
+        return outcome;
+    };
+
+    if (!tasks.keepScan.empty()) {
+        std::error_code error;
+        fs::copy_file(boardFile, tasks.keepScan, fs::copy_options::overwrite_existing, error);
+        if (error) {
+            outcome.keptScan = false;
+            return failed(CaptureEnd::SaveFailed, texts.MsgFileSaveErr,
+                          tasks.keepScan.string() + ": " + error.message());
+        }
+        outcome.keptScan = true;
+    }
+
+    image::ComposeSettings settings = request.compose;
+    settings.markColour = ports.values.MarkColourIndex;
+    settings.wideBoard = settings.wideBoard || ports.values.ModelVariant == 'W';
+    const bool show = tasks.show && ports.view != nullptr;
+    image::ComposedScan scan = image::ComposeScan(
+        boardFile, strips, std::make_shared<const image::Raster>(std::move(screenshot)), settings,
+        show ? image::Screenshot::Keep : image::Screenshot::Release);
+    outcome.code = scan.code;
+    if (!scan.hasBoard()) {
+        outcome.end = CaptureEnd::OpenFailed;
+        ports.ui.showMessage(openImageFailedMessage(texts, scan.code));
+        return outcome;
+    }
+
+    if (scan.composed() && !tasks.saveTo.empty()) {
+        const auto type = output::fileTypeForName(tasks.saveTo.string());
+        if (!type) {
+            return failed(CaptureEnd::SaveFailed, texts.MsgFileSaveErr,
+                          tasks.saveTo.string() + ": not a .jpg, .jpeg, .png or .pdf name");
+        }
+        outcome.saved = output::SaveComposedScan(scan, tasks.saveTo, *type, !show);
+        if (outcome.saved.outcome != output::SaveOutcome::Saved) {
+            const std::string why = output::saveFailureReason(outcome.saved);
+            return failed(CaptureEnd::SaveFailed, texts.MsgFileSaveErr,
+                          tasks.saveTo.string() + (why.empty() ? "" : ": " + why));
+        }
+    }
+
+    const int code = scan.code;
+    if (show)
+        ports.view->showScan(std::move(scan));
+    if (code != 0) {
+        outcome.end = CaptureEnd::OpenFailed;
+        ports.ui.showMessage(openImageFailedMessage(texts, code));
+    }
+    return outcome;
+}
+
+} // namespace r57::capture

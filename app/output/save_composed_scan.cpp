@@ -1,0 +1,53 @@
+#include "output/save_composed_scan.h"
+
+#include <system_error>
+
+namespace r57::output {
+
+OutputSource scanOutputSource(const image::ComposedScan &scan) {
+    OutputSource source;
+    source.merge = [&scan] { return MergeLayers(scan.composition); };
+    source.loadedWidth = scan.loadedWidth;
+    source.loadedHeight = scan.loadedHeight;
+    if (scan.settings.wideBoard)
+        source.modelVariant.push_back('W');
+    // A wide board opens unsqueezed; any other keeps its own aspect ratio.
+    source.aspectSqueezed = !scan.settings.wideBoard;
+    return source;
+}
+
+SaveReport SaveComposedScan(image::ComposedScan &scan, const std::filesystem::path &path,
+                            FileTypeCode type, bool freeLayers) {
+    OutputSource source = scanOutputSource(scan);
+    if (freeLayers) {
+        source.merge = [&scan] {
+            std::optional<image::Raster> merged = MergeLayers(scan.composition);
+            image::Composition &c = scan.composition;
+            c.base.reset();
+            c.handwriting.reset();
+            c.projection = {};
+            c.header = {};
+            c.footer = {};
+            return merged;
+        };
+    }
+    SaveReport report;
+    SaveHooks hooks;
+    hooks.pdfError = [&](const std::string &m) { report.pdfError = m; };
+    hooks.fileError = [&](int error) { report.systemError = error; };
+    hooks.prepared = [&](const image::Raster &result) {
+        report.width = result.width();
+        report.height = result.height();
+    };
+    report.outcome = SaveImageFile(source, path, type, std::string(), hooks);
+    return report;
+}
+
+std::string saveFailureReason(const SaveReport &report) {
+    if (report.systemError != 0)
+        return std::generic_category().message(report.systemError);
+    const std::string &pdf = report.pdfError;
+    return pdf.substr(0, pdf.find_last_not_of('\n') + 1);
+}
+
+} // namespace r57::output

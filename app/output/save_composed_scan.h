@@ -1,0 +1,36 @@
+#pragma once
+// Writing a composed scan to a file, as it stands after the capture (the
+// board's own aspect, the projection where the composition put it): what
+// r57cli's compose and capture write. Calling thread.
+#include "image/compose_scan.h"
+#include "output/file_type.h"
+#include "output/save_image_file.h"
+
+#include <filesystem>
+#include <string>
+
+namespace r57::output {
+
+struct SaveReport {
+    SaveOutcome outcome = SaveOutcome::MergeFailed;
+    int systemError = 0;  // errno when the file could not be made or written
+    std::string pdfError; // the PDF library's account, when it had one
+    int width = 0;        // the image written
+    int height = 0;
+};
+
+// What a save of `scan` starts from. The merge reads the scan, which must
+// outlive the source.
+OutputSource scanOutputSource(const image::ComposedScan &scan);
+
+// Merges, scales and writes. With `freeLayers` the layers go as soon as they
+// are merged (nothing shows them afterwards), which keeps the memory peak to
+// the merged image and the output.
+SaveReport SaveComposedScan(image::ComposedScan &scan, const std::filesystem::path &path,
+                            FileTypeCode type, bool freeLayers);
+
+// The reason of a failed save in a few words ("No space left on device",
+// the PDF library's error), empty when there is none to give.
+std::string saveFailureReason(const SaveReport &report);
+
+} // namespace r57::output

@@ -1,0 +1,34 @@
+#pragma once
+// The image window's part in a capture: the projector screenshot (the
+// window hides the main window, the marks and itself for it, and asks first
+// when its image is unsaved) and the view that shows the composition. GUI
+// thread only; the window outlives both.
+#include "image/ui/frm_img.h"
+#include "ports/scan_view.h"
+#include "ports/screen_source.h"
+
+namespace r57::shell {
+
+class ImageWindowScreenSource final : public ports::ScreenSource {
+public:
+    explicit ImageWindowScreenSource(image::TfrmImg &image) : m_image(image) {}
+
+    bool CaptureProjectorDisplay(image::Raster &screenshot) override {
+        return m_image.grabProjector(screenshot);
+    }
+
+private:
+    image::TfrmImg &m_image;
+};
+
+class ImageWindowScanView final : public ports::ScanView {
+public:
+    explicit ImageWindowScanView(image::TfrmImg &image) : m_image(image) {}
+
+    void showScan(image::ComposedScan scan) override { m_image.showScan(std::move(scan)); }
+
+private:
+    image::TfrmImg &m_image;
+};
+
+} // namespace r57::shell
