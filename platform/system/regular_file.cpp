@@ -22,14 +22,16 @@ std::FILE *openRegularFile(const std::filesystem::path &path) {
     } else if (!S_ISREG(status.st_mode)) {
         error = EINVAL;
     } else {
+        // Reads block again from here on; a failure of either step leaves errno.
         const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            error = errno;
-        } else if (std::FILE *file = ::fdopen(fd, "rb")) {
-            return file;
-        } else {
-            error = errno;
+        std::FILE *file = nullptr;
+        if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+            file = ::fdopen(fd, "rb");
         }
+        if (file != nullptr) {
+            return file;
+        }
+        error = errno;
     }
     ::close(fd);
     errno = error;
