@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -413,6 +414,58 @@ TEST(R57cliUsb, BoardErrorsAndAMissingDriveFailWithTheSystemsMessages) {
     EXPECT_EQ(feed.exitCode, 3) << describe(feed);
     EXPECT_TRUE(hasLine(feed.err, "Please check USB connection.")) << feed.err;
     ::unsetenv("R57_SIMULATED_DRIVES");
+}
+
+// A board whose page values ask for the header and footer strips: the
+// capture lays them over its composition, over the LAN and USB alike, as
+// compose does with the same strips; without them the result differs.
+TEST(R57cliBoard, CaptureWithStripModeComposesTheBoardsStrips) {
+    // 1800 rows: a footer of 32, the body of 1728, a header of 40.
+    const std::vector<std::string> image{"--scan-size", "1000x1800", "--seed", "9"};
+    struct Connection {
+        const char *name;
+        const char *info; // the LAN gives its values in another order than USB
+    };
+    for (const Connection c :
+         {Connection{"network", "10,40,0,32"}, Connection{"usb", "40,0,32,0"}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path out = folder.path() / "capture.png";
+        const fs::path raw = folder.path() / "raw.png";
+        const std::vector<std::string> strips{"--info", c.info};
+        std::optional<UsbBoard> usb;
+        BackgroundProgram lan;
+        std::vector<std::string> args{"capture",        "-o",         out.string(),
+                                      "--raw",          raw.string(), "--screenshot",
+                                      screenshotFile(), "--connect",  c.name};
+        if (std::string(c.name) == "usb") {
+            std::vector<std::string> options = strips;
+            options.insert(options.end(), image.begin(), image.end());
+            usb.emplace(options, std::vector<std::string>{});
+            ASSERT_TRUE(usb->ready()) << usb->log();
+        } else {
+            std::vector<std::string> argv{BOARDSIM_PATH,    "--address",      "127.0.0.118",
+                                          "--no-broadcast", "--capture-time", "1"};
+            argv.insert(argv.end(), image.begin(), image.end());
+            argv.insert(argv.end(), strips.begin(), strips.end());
+            ASSERT_TRUE(lan.start(argv, folder.path() / "boardsim.log"));
+            ASSERT_TRUE(r57::testing::waitForTcp("127.0.0.118", 60000, std::chrono::seconds(30)));
+            args.insert(args.end(), {"--board", "127.0.0.118", "--port", "61118"});
+        }
+        const RunResult run = cli(args);
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+
+        const fs::path composed = folder.path() / "composed.png";
+        const fs::path plain = folder.path() / "plain.png";
+        ASSERT_EQ(cli({"compose", raw.string(), screenshotFile(), "-o", composed.string(),
+                       "--strips", "40,32"})
+                      .exitCode,
+                  0);
+        ASSERT_EQ(cli({"compose", raw.string(), screenshotFile(), "-o", plain.string()}).exitCode,
+                  0);
+        EXPECT_EQ(readBytes(out), readBytes(composed)) << "the strips as the board's values ask";
+        EXPECT_NE(readBytes(out), readBytes(plain));
+    }
 }
 
 // Rounds of a feed straight followed by a capture, each round a board with
