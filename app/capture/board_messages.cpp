@@ -4,7 +4,7 @@
 
 namespace r57::capture {
 
-const std::string *lanCaptureStatusMessage(const config::IniSettings &texts, int state, int ack) {
+const std::string *lanCaptureStatusMessage(const config::TextCatalogue &texts, int state, int ack) {
     if ((state == 0 || state == 1) && ack == 6) {
         return nullptr;
     }
@@ -14,7 +14,7 @@ const std::string *lanCaptureStatusMessage(const config::IniSettings &texts, int
     return &texts.MsgErrorOTHER;
 }
 
-const std::string *captureProgressMessage(const config::IniSettings &texts, int result,
+const std::string *captureProgressMessage(const config::TextCatalogue &texts, int result,
                                           bool network) {
     switch (result) {
     case 1:
@@ -29,7 +29,7 @@ const std::string *captureProgressMessage(const config::IniSettings &texts, int 
     }
 }
 
-const std::string *usbResultMessage(const config::IniSettings &texts, int status, int errorCode) {
+const std::string *usbResultMessage(const config::TextCatalogue &texts, int status, int errorCode) {
     if (status == 2) {
         return &texts.MsgStatusBusy;
     }
@@ -52,7 +52,7 @@ const std::string *usbResultMessage(const config::IniSettings &texts, int status
     }
 }
 
-std::string openImageFailedMessage(const config::IniSettings &texts, int code) {
+std::string openImageFailedMessage(const config::TextCatalogue &texts, int code) {
     char number[24];
     std::snprintf(number, sizeof number, "     %d", code);
     return texts.MsgErrorOTHER + number;

@@ -17,7 +17,7 @@ image::BoardLoadOptions boardStrips(const WorkingValues &values, bool stripMode)
 CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &request,
                               const fs::path &boardFile, const image::BoardLoadOptions &strips,
                               image::Raster screenshot, bool usb) {
-    const config::IniSettings &texts = ports.texts;
+    const config::TextCatalogue &texts = ports.texts;
     const CaptureTasks &tasks = request.tasks;
     CaptureOutcome outcome{CaptureEnd::Composed, usb, 0, {}};
     const auto failed = [&](CaptureEnd end, const std::string &message, std::string reason) {

@@ -31,7 +31,7 @@ FeedOutcome FeedWorkflow::run(const CaptureRequest &request) {
 FeedOutcome FeedWorkflow::lanFeed() {
     WorkflowPorts &p = m_ports;
     WorkingValues &v = p.values;
-    const config::IniSettings &texts = p.texts;
+    const config::TextCatalogue &texts = p.texts;
     const std::time_t now = p.clock.wallSeconds();
     if (now - v.LastBoardCommandTime < 2) {
         return {FeedEnd::Ignored, false};

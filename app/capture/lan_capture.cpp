@@ -74,7 +74,7 @@ std::string receptionFailure(int systemError, const std::string &folder) {
 CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
     WorkflowPorts &p = m_ports;
     WorkingValues &v = p.values;
-    const config::IniSettings &texts = p.texts;
+    const config::TextCatalogue &texts = p.texts;
     CaptureThread thread(p.lan);
     p.mainWindow.StopTimer4();
     p.mainWindow.EnableMainButtons(false);

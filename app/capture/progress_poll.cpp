@@ -170,7 +170,7 @@ ProgressOutcome pollUsb(WorkflowPorts &ports, ProgressDialog &dialog) {
 
 } // namespace
 
-std::string captureProgressTitle(const config::IniSettings &texts, int percent) {
+std::string captureProgressTitle(const config::TextCatalogue &texts, int percent) {
     const std::string &stage =
         percent >= TransferPercent ? texts.MsgStatusTransImage : texts.MsgStatusScanPC;
     char number[16];

@@ -26,7 +26,7 @@ struct ProgressOutcome {
 };
 
 // "<scanning or transfer text> <percent>% <completed text>".
-std::string captureProgressTitle(const config::IniSettings &texts, int percent);
+std::string captureProgressTitle(const config::TextCatalogue &texts, int percent);
 
 // The capture dialog; polls the LAN when values.NetworkCapture is true,
 // else the board's drive. A USB cancel writes the cancel command at once.

@@ -34,7 +34,7 @@ std::string channelFailure(int code) {
 CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
     WorkflowPorts &p = m_ports;
     WorkingValues &v = p.values;
-    const config::IniSettings &texts = p.texts;
+    const config::TextCatalogue &texts = p.texts;
     const auto fail = [&](const std::string *message, CaptureEnd end,
                           const std::string &reason = {}) {
         if (message != nullptr) {

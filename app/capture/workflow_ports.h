@@ -22,7 +22,7 @@ struct WorkflowPorts {
     ports::MainWindow &mainWindow;
     ports::LanBoardChannel &lan;
     ports::UsbBoardChannel &usb;
-    const config::IniSettings &texts;
+    const config::TextCatalogue &texts;
     WorkingValues &values;
     // Where a LAN capture receives the board's image (the data folder).
     std::filesystem::path dataFolder;

@@ -6,10 +6,8 @@
 #include "capture/workflow_timings.h"
 #include "image/monitor_table.h"
 #include "image/raster.h"
-#include "output/file_type.h"
 
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 namespace r57::capture {
@@ -38,9 +36,6 @@ struct WorkingValues {
     bool MarkClicksEnabled = false;
     image::Rgb CornerColour{};
     image::ScreenArea ProjectorMonitor; // the monitor the marks were last placed on
-    // Where and as what the image window saves next; the save dialog updates them.
-    std::filesystem::path SaveFolder;
-    output::FileTypeCode SaveFileType = output::FileTypeCode::Jpeg;
     WorkflowTimings timings;
 };
 

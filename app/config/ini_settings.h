@@ -1,6 +1,8 @@
 #pragma once
 // Every setting and user-visible text of the program, one field per key of
-// R57Software.ini, named as the key. Filled once at start by LoadIniSettings
+// R57Software.ini, named as the key: the settings ([General], [Filters])
+// and the text catalogue (the other sections), so that a part which only
+// shows texts takes the catalogue alone. Filled once at start by LoadIniSettings
 // and read-only afterwards; read on the GUI thread (copies may go anywhere).
 // The compiled-in English defaults live in ini_defaults.cpp.
 #include <array>
@@ -9,10 +11,7 @@
 
 namespace r57::config {
 
-struct IniSettings {
-    // Every field takes its default.
-    IniSettings();
-
+struct Settings {
     // [General]
     std::string Version;
     std::string Language;
@@ -32,7 +31,9 @@ struct IniSettings {
     std::int32_t FilterL0, FilterL1, FilterL2, FilterL3, FilterL4, FilterL5, FilterL6, FilterL7,
         FilterL8;
     std::int32_t FilterLDiv; // used as 16 bits
+};
 
+struct TextCatalogue {
     // [MenuText]
     std::string MenuFile;
     std::string MenuHelp;
@@ -137,6 +138,11 @@ struct IniSettings {
     std::string MsgStatusBusy;
     std::string MsgStatusTransImage;
     std::string MsgSelectedBoardNotFound;
+};
+
+struct IniSettings : Settings, TextCatalogue {
+    // Every field takes its default.
+    IniSettings();
 };
 
 // A 3x3 smoothing kernel as the settings give it: weights row by row, top

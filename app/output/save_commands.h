@@ -50,8 +50,8 @@ using SaveFileFunction = std::function<SaveOutcome(const std::filesystem::path &
 struct SaveCommandContext {
     bool hasImage = false;             // the window shows an image
     std::string modelText;             // the main window's ModelText
-    std::filesystem::path &saveFolder; // the working values' SaveFolder
-    FileTypeCode &saveFileType;        // and SaveFileType
+    std::filesystem::path &saveFolder; // the save dialog's state: folder
+    FileTypeCode &saveFileType;        // and type
     ImageSaveState &state;
     RunSaveDialog dialog;
     SaveFileFunction save;

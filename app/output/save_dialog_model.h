@@ -14,6 +14,13 @@
 
 namespace r57::output {
 
+// Where and as what the image window saves next: the dialog's last folder
+// and type, kept for the program's run.
+struct SaveDialogState {
+    std::filesystem::path folder;
+    FileTypeCode type = FileTypeCode::Jpeg;
+};
+
 // The dialog's three filters, in order.
 inline constexpr const char *kSaveDialogFilters[3] = {"JPEG File (*.jpg)", "PNG File (*.png)",
                                                       "PDF File (*.pdf)"};

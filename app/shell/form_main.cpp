@@ -161,9 +161,9 @@ void TFormMain::FormCreate() {
     SpBtMark->setToolTip(text(m_settings.HintMark));
 
     // The save dialog's last folder, when one was remembered and still exists.
-    m_values.SaveFolder =
+    m_saveDialog.folder =
         output::LoadSaveFolder(saveStateFile()).value_or(platform::documentsFolder());
-    m_values.SaveFileType = output::FileTypeCode::Jpeg;
+    m_saveDialog.type = output::FileTypeCode::Jpeg;
 
     m_values.MarkClicksEnabled = true;
     const WindowPosition position = mainWindowPosition(m_screenWidth, m_screenHeight);

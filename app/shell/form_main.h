@@ -6,6 +6,7 @@
 #include "capture/working_values.h"
 #include "config/ini_settings.h"
 #include "config/ui/settings_host.h"
+#include "output/save_dialog_model.h"
 #include "output/save_folder_store.h"
 
 #include <QImage>
@@ -61,6 +62,8 @@ public:
     }
 
     capture::WorkingValues &values() { return m_values; }
+    // The save dialog's folder and type, lent to the image window.
+    output::SaveDialogState &saveDialogState() { return m_saveDialog; }
     const config::IniSettings &settings() const { return m_settings; }
     // The small state file beside the settings file (the save dialog's folder).
     std::filesystem::path saveStateFile() const {
@@ -133,6 +136,7 @@ private:
     config::IniSettings &m_settings;
     std::filesystem::path m_iniFile;
     capture::WorkingValues m_values;
+    output::SaveDialogState m_saveDialog;
     MainWindowPeers m_peers;
     image::MonitorTable m_ownMonitorTable; // used until the image window exists
     QTimer m_timer4;

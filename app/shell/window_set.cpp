@@ -38,8 +38,8 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
         image::ProjectorCapture capture(std::move(hooks), projectorCaptureTexts(formMain));
         return capture.CaptureProjectorDisplay(formMain.values().MonitorIndex, screenshot);
     };
-    host.SaveFolder = &formMain.values().SaveFolder;
-    host.SaveFileType = &formMain.values().SaveFileType;
+    host.SaveFolder = &formMain.saveDialogState().folder;
+    host.SaveFileType = &formMain.saveDialogState().type;
     host.modelText = [this] { return formMain.values().ModelText; };
     host.enableMainButtons = [this](bool enable) { formMain.EnableMainButtons(enable); };
     frmImg.setHost(std::move(host));

@@ -22,7 +22,7 @@ struct SaveTarget {
     bool hasImage = false;
     OutputSource source;               // merges the window's layers
     std::string modelText;             // the main window's ModelText
-    std::filesystem::path &SaveFolder; // the main window's working values
+    std::filesystem::path &SaveFolder; // the main window's save dialog state
     FileTypeCode &SaveFileType;
 };
 

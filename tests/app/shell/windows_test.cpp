@@ -115,8 +115,8 @@ TEST_F(Windows, StartUpShowsTheButtonsTheDeviceLabelAndTheMarks) {
     EXPECT_TRUE(p.main.SpBtMark->isVisible());
     EXPECT_EQ(p.main.SpBtColorScan->toolTip(), "Obtain annotated image");
     EXPECT_EQ(p.main.values().BoardPort, 60001);
-    EXPECT_EQ(p.main.values().SaveFolder, r57::platform::documentsFolder());
-    EXPECT_EQ(p.main.values().SaveFileType, r57::output::FileTypeCode::Jpeg);
+    EXPECT_EQ(p.main.saveDialogState().folder, r57::platform::documentsFolder());
+    EXPECT_EQ(p.main.saveDialogState().type, r57::output::FileTypeCode::Jpeg);
     EXPECT_EQ(p.dialog.ComboBoxMonitor->count(),
               static_cast<int>(QGuiApplication::screens().size()));
     EXPECT_EQ(p.dialog.ComboBoxMonitor->itemText(0), "Display 1");
