@@ -8,7 +8,8 @@
 namespace r57::boardsim {
 
 struct BoardBehaviour {
-    std::string model = "R-57";
+    // As a real board reports it: the model word, then the variant letter.
+    std::string model = "R-57S";
     std::array<std::uint16_t, 4> info{0, 0, 0, 0};
     // When set, every password-taking command must carry this byte; until
     // then the status reads state 2 detail 1 and the other commands are refused.

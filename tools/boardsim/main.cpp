@@ -126,8 +126,9 @@ void addOptions(CLI::App &app, Options &o) {
 
     auto *board = "Board";
     app.add_option("--model", o.behaviour.model,
-                   "Model name reported to the PC: R-57, R-57S, R-58S, a wide variant such as "
-                   "R-57W (at most 17 characters)")
+                   "Model name reported to the PC: the model word and its variant letter, such as "
+                   "R-57S, R-58S or the wide R-57W; the PC takes the model from the first four "
+                   "characters and the variant from the fifth (at most 17 characters)")
         ->capture_default_str()
         ->check([](const std::string &m) {
             return m.size() <= 17 ? std::string() : std::string("at most 17 characters");

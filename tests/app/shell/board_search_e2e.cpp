@@ -45,7 +45,8 @@ TEST(BoardSearchE2E, TheSettingsDialogListsTheSimulatedBoard) {
     for (int i = 0; i < dialog.ListBoxBoardList->count(); ++i) {
         entries.push_back(dialog.ListBoxBoardList->item(i)->text().toStdString());
     }
-    EXPECT_EQ(entries, std::vector<std::string>{std::string(board) + " (R-57)"});
+    // boardsim's default model, whole, as the board answers it.
+    EXPECT_EQ(entries, std::vector<std::string>{std::string(board) + " (R-57S)"});
     dialog.close();
 }
 

@@ -3,7 +3,9 @@
 # simulated board, over the LAN and over USB. The progress dialog shows, the
 # composed capture opens in the image window, and inside the detected area
 # it shows the projector screen (the desktop's picture) under the
-# handwriting. Runs in a network namespace of its own.
+# handwriting; the device label takes the model. A wide board's image window
+# has the aspect button, and its saves follow the aspect shown. Runs in a
+# network namespace of its own.
 # Usage: capture_xvfb.sh R57SOFTWARE BOARDSIM [SCREENSHOT_DIR]
 # Exit 77 (skipped) when Xvfb, the X tools or the namespace are missing.
 set -euo pipefail
@@ -67,16 +69,40 @@ pixel() { # picture x y -> r,g,b
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
-# run_capture NAME CONNECT_METHOD: starts the program with its own data
-# folder, clicks the scan button, and checks the composed capture.
+# run_capture NAME CONNECT_METHOD MODEL MONITOR: starts a board of that
+# model, on the LAN (method 2) or as a drive (1), set up for that projector
+# monitor, and the program with its own data folder; clicks the scan button
+# and checks the composed capture.
 run_capture() {
-  local name=$1 method=$2
-  local data=$work/$name/data
-  mkdir -p "$data/DARO Glyphboard/R57_Software" "$work/$name/runtime"
+  local name=$1 method=$2 model=$3 monitor=$4
+  # Where the board projects the monitor in its 2400 x 1800 scan: left, top,
+  # width, height (of the area's wider, bottom edge).
+  local al at aw ah
+  case $monitor in
+    1920x1080) read -r al at aw ah <<<"120 290 2160 1220" ;;
+    1024x768) read -r al at aw ah <<<"120 88 2160 1618" ;;
+  esac
+  local board=(--model "$model" --monitor "$monitor" --scan-size 2400x1800 --mark-colour white
+    --capture-time 2)
+  if ((method == 2)); then
+    "$boardsim" --address 127.0.0.2 "${board[@]}" >"$work/sim.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.2/60000) 2>/dev/null && break; sleep 0.1; done
+  else
+    rm -rf "$work/drive" && mkdir -p "$work/drive"
+    "$boardsim" --usb "R-57=$work/drive" "${board[@]}" >"$work/sim.log" 2>&1 &
+    pids+=($!)
+    sleep 0.5
+  fi
+  local data=$work/$name/data documents=$work/$name/documents
+  mkdir -p "$data/DARO Glyphboard/R57_Software" "$work/$name/runtime" "$documents"
   chmod 700 "$work/$name/runtime"
   printf '[General]\nConnectMethod=%s\nBoardIP=127.0.0.2\nEditPortNum=60001\n' "$method" \
     >"$data/DARO Glyphboard/R57_Software/R57Software.ini"
-  XDG_DATA_HOME=$data XDG_RUNTIME_DIR=$work/$name/runtime "$program" >"$work/app.log" 2>&1 &
+  local drives=""
+  ((method == 1)) && drives="R-57=$work/drive"
+  XDG_DATA_HOME=$data XDG_RUNTIME_DIR=$work/$name/runtime XDG_DOCUMENTS_DIR=$documents \
+    R57_SIMULATED_DRIVES=$drives "$program" >"$work/app.log" 2>&1 &
   pids+=($!)
 
   # The main window: 210 x 82 (the program's hidden leader window has its name too).
@@ -92,6 +118,9 @@ run_capture() {
   mx=$(echo "$main" | cut -d+ -f2)
   my=$(echo "$main" | cut -d+ -f3)
   sleep 1.5 # the start-up completion makes the buttons live
+  import -window root "$work/root.png"
+  local label_before
+  label_before=$(device_label "$work/root.png" "$mx" "$my")
   xdotool mousemove $((mx + 4 + 20)) $((my + 23 + 20)) click 1
 
   # The progress dialog, while the board scans.
@@ -129,9 +158,8 @@ run_capture() {
     fi
   done
   [[ -n $top ]] || fail "$name: no display in the image window"
-  # 2400 x 1800 shown at 1122 x 841. The simulated board projects a
-  # 1920 x 1080 monitor onto about (120,290)-(2280,1510); the slide's
-  # gradient shows below its blocks.
+  # 2400 x 1800 shown at 1122 x 841 (a wide board too, until squeezed). The
+  # slide's gradient shows below its blocks, inside either monitor's area.
   local sx=$((wx + 5 + 1200 * 1122 / 2400)) sy=$((top + 1400 * 841 / 1800))
   local inside outside
   inside=$(pixel "$work/root.png" "$sx" "$sy")
@@ -145,9 +173,22 @@ run_capture() {
   fi
   # The slide's orange circle (centre 1420, 780 of the screen) lies where the
   # image window stands; it must show in each capture, not the window.
-  local cx=$((wx + 5 + (120 + 1420 * 2160 / 1920) * 1122 / 2400))
-  local cy=$((top + (290 + 780 * 1220 / 1080) * 841 / 1800))
+  local cx=$((wx + 5 + (al + 1420 * aw / 1920) * 1122 / 2400))
+  local cy=$((top + (at + 780 * ah / 1080) * 841 / 1800))
   orange_at "$work/root.png" "$cx" "$cy" || fail "$name: no slide at the circle ($(mean_at "$work/root.png" "$cx" "$cy"))"
+  # The label's text grew by the model (white on the window's picture).
+  local label_after
+  label_after=$(device_label "$work/root.png" "$mx" "$my")
+  ((label_after > label_before)) ||
+    fail "$name: the device label did not take the model ($label_before, then $label_after white pixels)"
+  # The button row below the menu bar, 38 apart from the display's left:
+  # save, aspect (wide boards only), full screen, print.
+  local row="" expected=1110 x
+  [[ $model == ????W* ]] && expected=1111
+  for x in 0 38 76 114; do row+=$(drawn_at "$work/root.png" $((wx + x + 4)) $((top - 38))); done
+  [[ $row == "$expected" ]] || fail "$name: buttons drawn $row, not $expected"
+  echo "$name: label took the model ($label_before, then $label_after white pixels), buttons $row"
+  [[ $model == ????W* ]] && check_wide_saves
   if [[ $name == lan ]]; then
     grep -q 'send _res' "$work/app.log" && fail "the board library's trace is on by default"
     # A second capture with the first one's image window open: the question
@@ -173,6 +214,55 @@ run_capture() {
   fi
   stop_all
 }
+# check_wide_saves: run_capture's wide board, saved as the image window
+# shows it: at the scan's width, then squeezed by the aspect button at three
+# quarters of it (truncated). The name starts with the model.
+check_wide_saves() {
+  local dy=$((top - wy)) saved="" file wide=2400x1800 narrow=$((2400 * 3 / 4))x1800
+  xdotool mousemove $((wx + 18)) $((top - 24)) click 1
+  wait_geometry "Save As" 100 >/dev/null || fail "$name: no save dialog"
+  xdotool key Return
+  for _ in $(seq 100); do
+    saved=$(find "$documents" -name '*.JPG' | head -n1)
+    [[ -n $saved ]] && break
+    sleep 0.1
+  done
+  [[ -n $saved ]] || fail "$name: nothing saved"
+  file=$(basename "$saved")
+  [[ $file =~ ^${model:0:4}_[0-9]{6}_01\.JPG$ ]] || fail "$name: saved as $file"
+  [[ $(identify -format %wx%h "$saved") == "$wide" ]] ||
+    fail "$name: saved unsqueezed at $(identify -format %wx%h "$saved"), not $wide"
+  xdotool mousemove $((wx + 38 + 18)) $((top - 24)) click 1
+  local squeezed=""
+  for _ in $(seq 50); do
+    squeezed=$(geometry Preview || true)
+    [[ -n $squeezed && ${squeezed%%x*} -lt ${image%%x*} ]] && break
+    squeezed=""
+    sleep 0.1
+  done
+  [[ -n $squeezed ]] || fail "$name: the aspect button did not narrow the image window ($image)"
+  sleep 1
+  squeezed=$(geometry Preview)
+  wx=$(echo "$squeezed" | cut -d+ -f2)
+  wy=$(echo "$squeezed" | cut -d+ -f3)
+  # Saved before: the same file again, without a dialog.
+  xdotool mousemove $((wx + 18)) $((wy + dy - 24)) click 1
+  local size=""
+  for _ in $(seq 100); do
+    size=$(identify -format %wx%h "$saved" 2>/dev/null || true)
+    [[ $size == "$narrow" ]] && break
+    sleep 0.1
+  done
+  [[ $size == "$narrow" ]] || fail "$name: saved squeezed at $size, not $narrow"
+  echo "$name: saved $file at $wide, squeezed at $size"
+}
+device_label() { # picture x y of the main window -> white pixels of its device label
+  convert "$1" -crop "200x14+$(($2 + 5))+$(($3 + 67))" +repage \
+    -fx '(r>0.9 && g>0.9 && b>0.9) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:
+}
+drawn_at() { # picture x y -> 1 when the 28 x 28 square there is not of one colour
+  convert "$1" -crop "28x28+$2+$3" +repage -format '%[fx:standard_deviation > 0.01 ? 1 : 0]' info:
+}
 mean_at() { # picture x y -> r,g,b averaged over 9 x 9 pixels
   convert "$1" -crop "9x9+$(($2 - 4))+$(($3 - 4))" +repage -scale 1x1 \
     -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" info:
@@ -183,15 +273,10 @@ orange_at() { # picture x y: the slide's orange (238, 150, 75) is there
   ((r > 190 && g > 100 && g < 190 && b < 130))
 }
 
-"$boardsim" --address 127.0.0.2 --mark-colour white --monitor 1920x1080 --capture-time 2 >"$work/sim.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.2/60000) 2>/dev/null && break; sleep 0.1; done
 [[ -n $shots ]] && mkdir -p "$shots"
-run_capture lan 2
-
-mkdir -p "$work/drive"
-"$boardsim" --usb "R-57=$work/drive" --mark-colour white --monitor 1920x1080 --capture-time 2 >"$work/sim.log" 2>&1 &
-pids+=($!)
-sleep 0.5
-R57_SIMULATED_DRIVES="R-57=$work/drive" run_capture usb 1
+run_capture lan 2 R-57S 1920x1080
+# A wide board's detection wants its marks further apart than a full-HD
+# monitor's are in this scan.
+run_capture lan-wide 2 R-57W 1024x768
+run_capture usb-wide 1 R-57W 1024x768
 exit 0
