@@ -61,14 +61,14 @@ std::optional<ExitCode> WorkflowSession::prepare(const ConnectionOptions &option
                                                   {"usb", capture::ConnectUsb},
                                                   {"network", capture::ConnectNetwork}};
     const int savedMode = texts.ConnectMethod;
-    request.ConnectMode =
-        !options.connect.empty() ? modes.at(options.connect)
-        : savedMode >= capture::ConnectAutomatic && savedMode <= capture::ConnectNetwork
-            ? savedMode
-            : capture::ConnectAutomatic;
-    request.BoardAddress = options.board.empty() ? texts.BoardIP : options.board;
-    request.BoardPort = options.port.value_or(texts.EditPortNum);
-    request.BoardPassword = *password;
+    capture::BoardConnection &c = request.connection.emplace();
+    c.ConnectMode = !options.connect.empty() ? modes.at(options.connect)
+                    : savedMode >= capture::ConnectAutomatic && savedMode <= capture::ConnectNetwork
+                        ? savedMode
+                        : capture::ConnectAutomatic;
+    c.BoardAddress = options.board.empty() ? texts.BoardIP : options.board;
+    c.BoardPort = options.port.value_or(texts.EditPortNum);
+    c.BoardPassword = *password;
     return std::nullopt;
 }
 

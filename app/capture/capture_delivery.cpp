@@ -39,7 +39,6 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
     }
 
     image::ComposeSettings settings = request.compose;
-    settings.markColour = ports.values.MarkColourIndex;
     settings.wideBoard = settings.wideBoard || ports.values.ModelVariant == 'W';
     const bool show = tasks.show && ports.view != nullptr;
     image::ComposedScan scan = image::ComposeScan(

@@ -1,12 +1,13 @@
 #pragma once
-// One capture or feed as a front end asks for it, built once from the
-// program's working values or from r57cli's arguments; the workflow copies
-// the connection into the working values it runs on.
+// One capture or feed as a front end asks for it, built once: the program
+// leaves the connection to the working values the settings dialog keeps,
+// r57cli names it from its arguments and the settings file.
 #include "capture/connection_rules.h"
 #include "image/compose_scan.h"
 #include "ports/screen_source.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace r57::capture {
@@ -20,13 +21,18 @@ struct CaptureTasks {
     bool show = false;              // the image window shows it
 };
 
-struct CaptureRequest {
+struct BoardConnection {
     int ConnectMode = ConnectAutomatic; // 0 automatic, 1 USB, 2 network
     std::string BoardAddress;
     int BoardPort = DefaultBoardPort;
     int BoardPassword = 0;
-    // The mark colour goes to the working values; a board that reports the
-    // wide variant composes as a wide board whatever `wideBoard` says.
+};
+
+struct CaptureRequest {
+    // Copied into the working values the workflow runs on; none: theirs.
+    std::optional<BoardConnection> connection;
+    // A board that reports the wide variant composes as a wide board
+    // whatever `wideBoard` says.
     image::ComposeSettings compose;
     // The projector screenshot; a capture needs one, a feed none.
     ports::ScreenSource *screenshot = nullptr;

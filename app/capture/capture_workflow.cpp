@@ -3,11 +3,14 @@
 namespace r57::capture {
 
 void applyRequest(WorkingValues &values, const CaptureRequest &request) {
-    values.ConnectMode = request.ConnectMode;
-    values.BoardAddress = request.BoardAddress;
-    values.BoardPort = request.BoardPort;
-    values.BoardPassword = request.BoardPassword;
-    values.MarkColourIndex = request.compose.markColour;
+    if (!request.connection) {
+        return;
+    }
+    const BoardConnection &c = *request.connection;
+    values.ConnectMode = c.ConnectMode;
+    values.BoardAddress = c.BoardAddress;
+    values.BoardPort = c.BoardPort;
+    values.BoardPassword = c.BoardPassword;
 }
 
 CaptureOutcome CaptureWorkflow::run(const CaptureRequest &request) {

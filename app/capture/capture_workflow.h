@@ -56,7 +56,7 @@ private:
     WorkflowPorts m_ports;
 };
 
-// Copies the request's connection into the working values.
+// Copies the request's connection, when it names one, into the working values.
 void applyRequest(WorkingValues &values, const CaptureRequest &request);
 
 } // namespace r57::capture

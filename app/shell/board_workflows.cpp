@@ -42,12 +42,9 @@ capture::WorkflowPorts BoardWorkflows::ports() {
 }
 
 capture::CaptureRequest BoardWorkflows::request() {
-    const capture::WorkingValues &v = m_main.values();
+    // The connection stays in the working values, where the settings dialog
+    // keeps it; the image window gives the mark colour, kernels and screen.
     capture::CaptureRequest r;
-    r.ConnectMode = v.ConnectMode;
-    r.BoardAddress = v.BoardAddress;
-    r.BoardPort = v.BoardPort;
-    r.BoardPassword = v.BoardPassword;
     r.compose = m_image.composeSettings();
     // The board tells its variant during the capture; the last one's does
     // not count.

@@ -362,11 +362,12 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
         }
 
         capture::CaptureRequest request;
-        request.BoardPort = LocalPort;
+        capture::BoardConnection &connection = request.connection.emplace();
+        connection.BoardPort = LocalPort;
         request.screenshot = &screen;
         request.tasks.show = true;
         if (op.usb) {
-            request.ConnectMode = capture::ConnectUsb;
+            connection.ConnectMode = capture::ConnectUsb;
             // The clean board also serves the cancel and the unplugging;
             // after an unplugging it starts again on a fresh folder.
             const std::string fault = usbFaultOption(op.fault);
@@ -379,9 +380,9 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
                 boardStarts.add(startedAt);
             }
         } else {
-            request.ConnectMode = capture::ConnectNetwork;
+            connection.ConnectMode = capture::ConnectNetwork;
             LanBoard &board = lan.at(op.fault);
-            request.BoardAddress = board.address();
+            connection.BoardAddress = board.address();
             if (op.fault == Fault::Silent) {
                 // Silent from the start or partway through; a fresh process each time.
                 const int after = std::bernoulli_distribution(0.5)(random) ? 0 : 3;

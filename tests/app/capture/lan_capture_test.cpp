@@ -159,8 +159,8 @@ TEST_F(LanCapture, BadInputAndAMissingBoardEndBeforeTheScreenshot) {
         ui.messages.clear();
         lan.present = c.present;
         auto r = request(r57::capture::ConnectNetwork);
-        r.BoardAddress = c.address;
-        r.BoardPort = c.port;
+        r.connection->BoardAddress = c.address;
+        r.connection->BoardPort = c.port;
         EXPECT_EQ(r57::capture::CaptureWorkflow(ports()).run(r).end, c.end) << c.address;
         EXPECT_EQ(ui.messages, std::vector<std::string>{c.message}) << c.address;
         EXPECT_TRUE(window.buttonsAttached);

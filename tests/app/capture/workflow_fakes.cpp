@@ -125,10 +125,8 @@ capture::WorkflowPorts WorkflowTest::ports() {
 
 capture::CaptureRequest WorkflowTest::request(int connectMode) {
     capture::CaptureRequest r;
-    r.ConnectMode = connectMode;
-    r.BoardAddress = "192.168.0.10";
-    r.BoardPort = 60001;
-    r.BoardPassword = values.BoardPassword;
+    r.connection =
+        capture::BoardConnection{connectMode, "192.168.0.10", 60001, values.BoardPassword};
     r.screenshot = &screen;
     r.tasks.show = true;
     return r;
