@@ -206,7 +206,7 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
     }
 
     // The LAN gives the header and body heights as the first two values.
-    const CaptureOutcome delivered =
+    CaptureOutcome delivered =
         deliverCapture(p, request, image, boardStrips(v, v.BoardValue1 != 0 && v.BoardValue2 != 0),
                        std::move(screenshot), false);
     removeFile(image);
