@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libhpdf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libdeflate-dev
   libcli11-dev nlohmann-json3-dev libblkid-dev
