@@ -5,11 +5,9 @@
 #include "display_screen.h"
 #include "image/read_image_file.h"
 #include "output/file_type.h"
-#include "usb/board_protocol.h"
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
 #include <system_error>
 
 namespace r57::cli {
@@ -115,7 +113,6 @@ ExitCode captureExitCode(capture::CaptureEnd end) {
 }
 
 ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &settings) {
-    const config::IniSettings &texts = settings;
     const CommandOutput out(options.connection.json);
     if (!output::fileTypeForName(options.output)) {
         return out.fail(ExitCode::Usage, "r57cli: the output name must end in .jpg, .jpeg, .png "
@@ -126,7 +123,8 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
     std::error_code error;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, error)) {
-        return out.fail(ExitCode::FileError, texts.MsgFileSaveErr, "no folder " + folder.string());
+        return out.fail(ExitCode::FileError, settings.MsgFileSaveErr,
+                        "no folder " + folder.string());
     }
     ExitCode failure = ExitCode::Ok;
     const auto screen = screenSource(options, out, failure);

@@ -33,24 +33,23 @@ r57::config::IniSettings loadSettings(const CommandRequest &r) {
 
 ExitCode runRequest(const CommandRequest &r) {
     const r57::config::IniSettings settings = loadSettings(r);
-    const auto systemTexts = [&settings]() -> const r57::config::IniSettings & { return settings; };
     switch (r.command) {
     case Command::Boards:
-        return runBoards(r.list, systemTexts());
+        return runBoards(r.list, settings);
     case Command::Status:
-        return runStatus(r.board, systemTexts());
+        return runStatus(r.board, settings);
     case Command::Info:
-        return runInfo(r.board, systemTexts());
+        return runInfo(r.board, settings);
     case Command::Model:
-        return runModel(r.board, systemTexts());
+        return runModel(r.board, settings);
     case Command::Cancel:
-        return runCancel(r.board, systemTexts());
+        return runCancel(r.board, settings);
     case Command::ShowPassword:
-        return runShowPassword(r.board, systemTexts());
+        return runShowPassword(r.board, settings);
     case Command::Feed:
-        return runFeed(r.feed, systemTexts());
+        return runFeed(r.feed, settings);
     case Command::Capture:
-        return runCapture(r.capture, systemTexts());
+        return runCapture(r.capture, settings);
     case Command::Detect:
         return runDetect(r.detect, settings, std::cout, std::cerr);
     case Command::Compose:

@@ -52,6 +52,10 @@ const std::string *usbResultMessage(const config::TextCatalogue &texts, int stat
     }
 }
 
+std::string withReason(const std::string &message, const std::string &reason) {
+    return reason.empty() ? message : message + "\n" + reason;
+}
+
 std::string openImageFailedMessage(const config::TextCatalogue &texts, int code) {
     char number[24];
     std::snprintf(number, sizeof number, "     %d", code);

@@ -20,6 +20,9 @@ const std::string *captureProgressMessage(const config::TextCatalogue &texts, in
 // capture goes on), for Status 1 and 4 to 255, and for Status 3 with code 0.
 const std::string *usbResultMessage(const config::TextCatalogue &texts, int status, int errorCode);
 
+// A message with what lay behind it on a line of its own (none: the message).
+std::string withReason(const std::string &message, const std::string &reason);
+
 // The message of a failed image hand-over: ERROR followed by the code.
 std::string openImageFailedMessage(const config::TextCatalogue &texts, int code);
 

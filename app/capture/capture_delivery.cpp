@@ -10,8 +10,9 @@ namespace r57::capture {
 
 namespace fs = std::filesystem;
 
-image::BoardLoadOptions boardStrips(const WorkingValues &values, bool stripMode) {
-    return {stripMode, values.BoardValue1, values.BoardValue3};
+image::BoardLoadOptions boardStrips(const WorkingValues &values, bool usb) {
+    const int second = usb ? values.BoardValue3 : values.BoardValue2;
+    return {values.BoardValue1 != 0 && second != 0, values.BoardValue1, values.BoardValue3};
 }
 
 CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &request,
@@ -21,7 +22,7 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
     const CaptureTasks &tasks = request.tasks;
     CaptureOutcome outcome{CaptureEnd::Composed, usb, 0, {}};
     const auto failed = [&](CaptureEnd end, const std::string &message, std::string reason) {
-        ports.ui.showMessage(reason.empty() ? message : message + "\n" + reason);
+        ports.ui.showMessage(withReason(message, reason));
         outcome.end = end;
         outcome.reason = std::move(reason);
         return outcome;
@@ -31,7 +32,6 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
         std::error_code error;
         fs::copy_file(boardFile, tasks.keepScan, fs::copy_options::overwrite_existing, error);
         if (error) {
-            outcome.keptScan = false;
             return failed(CaptureEnd::SaveFailed, texts.MsgFileSaveErr,
                           tasks.keepScan.string() + ": " + error.message());
         }

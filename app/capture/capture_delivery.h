@@ -11,8 +11,9 @@
 namespace r57::capture {
 
 // The strips of a board scan: header and footer heights are the first and
-// third page values.
-image::BoardLoadOptions boardStrips(const WorkingValues &values, bool stripMode);
+// third page values; the strip view is on when values 1 and 2 (LAN) or 1
+// and 3 (USB) are set.
+image::BoardLoadOptions boardStrips(const WorkingValues &values, bool usb);
 
 // `boardFile` is the received scan; `strips` follow the board's page values.
 // Failures have been shown through the Ui.

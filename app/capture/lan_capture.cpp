@@ -84,11 +84,12 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
         p.mainWindow.StartTimer4();
         v.AutoPlayBlocked = false;
     });
-    const auto fail = [&](const std::string *message, CaptureEnd end) {
+    const auto fail = [&](const std::string *message, CaptureEnd end,
+                          const std::string &reason = {}) {
         if (message != nullptr) {
-            p.ui.showMessage(*message);
+            p.ui.showMessage(withReason(*message, reason));
         }
-        return CaptureOutcome{end, false, 0, {}};
+        return CaptureOutcome{end, false, 0, reason};
     };
     const std::string folder = receptionFolder(p.dataFolder);
     const fs::path image = fs::path(folder) / usb::BoardImageName;
@@ -192,23 +193,17 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
     }
     if (received != ReceptionEnd::Finished || thread.result() != 0 || !fs::exists(image)) {
         thread.abandon();
-        const std::string reason = receptionFailure(params->systemError, folder);
         removeFile(image);
-        if (reason.empty()) {
-            return fail(&texts.MsgErrorOTHER, CaptureEnd::NoImage);
-        }
-        p.ui.showMessage(texts.MsgErrorOTHER + "\n" + reason);
-        return {CaptureEnd::NoImage, false, 0, reason};
+        return fail(&texts.MsgErrorOTHER, CaptureEnd::NoImage,
+                    receptionFailure(params->systemError, folder));
     }
     thread.join();
     if (stopRequested(p)) {
         return cancelled();
     }
 
-    // The LAN gives the header and body heights as the first two values.
     CaptureOutcome delivered =
-        deliverCapture(p, request, image, boardStrips(v, v.BoardValue1 != 0 && v.BoardValue2 != 0),
-                       std::move(screenshot), false);
+        deliverCapture(p, request, image, boardStrips(v, false), std::move(screenshot), false);
     removeFile(image);
     return delivered;
 }

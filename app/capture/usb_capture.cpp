@@ -38,7 +38,7 @@ CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
     const auto fail = [&](const std::string *message, CaptureEnd end,
                           const std::string &reason = {}) {
         if (message != nullptr) {
-            p.ui.showMessage(reason.empty() ? *message : *message + "\n" + reason);
+            p.ui.showMessage(withReason(*message, reason));
         }
         return CaptureOutcome{end, true, 0, reason};
     };
@@ -141,8 +141,7 @@ CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
         p.usb.StopCommunicationThread();
         return cancelled(false);
     }
-    return deliverCapture(p, request, fs::path(root) / usb::BoardImageName,
-                          boardStrips(v, v.BoardValue1 != 0 && v.BoardValue3 != 0),
+    return deliverCapture(p, request, fs::path(root) / usb::BoardImageName, boardStrips(v, true),
                           std::move(screenshot), true);
 }
 

@@ -4,33 +4,27 @@
 
 namespace r57::output {
 
-OutputSource scanOutputSource(const image::ComposedScan &scan) {
-    OutputSource source;
-    source.merge = [&scan] { return MergeLayers(scan.composition); };
-    source.loadedWidth = scan.loadedWidth;
-    source.loadedHeight = scan.loadedHeight;
-    if (scan.settings.wideBoard)
-        source.modelVariant.push_back('W');
-    // A wide board opens unsqueezed; any other keeps its own aspect ratio.
-    source.aspectSqueezed = !scan.settings.wideBoard;
-    return source;
-}
-
 SaveReport SaveComposedScan(image::ComposedScan &scan, const std::filesystem::path &path,
                             FileTypeCode type, bool freeLayers) {
-    OutputSource source = scanOutputSource(scan);
-    if (freeLayers) {
-        source.merge = [&scan] {
-            std::optional<image::Raster> merged = MergeLayers(scan.composition);
+    OutputSource source;
+    source.merge = [&scan, freeLayers] {
+        std::optional<image::Raster> merged = MergeLayers(scan.composition);
+        if (freeLayers) {
             image::Composition &c = scan.composition;
             c.base.reset();
             c.handwriting.reset();
             c.projection = {};
             c.header = {};
             c.footer = {};
-            return merged;
-        };
-    }
+        }
+        return merged;
+    };
+    source.loadedWidth = scan.loadedWidth;
+    source.loadedHeight = scan.loadedHeight;
+    if (scan.settings.wideBoard)
+        source.modelVariant.push_back('W');
+    // A wide board opens unsqueezed; any other keeps its own aspect ratio.
+    source.aspectSqueezed = !scan.settings.wideBoard;
     SaveReport report;
     SaveHooks hooks;
     hooks.pdfError = [&](const std::string &m) { report.pdfError = m; };

@@ -19,10 +19,6 @@ struct SaveReport {
     int height = 0;
 };
 
-// What a save of `scan` starts from. The merge reads the scan, which must
-// outlive the source.
-OutputSource scanOutputSource(const image::ComposedScan &scan);
-
 // Merges, scales and writes. With `freeLayers` the layers go as soon as they
 // are merged (nothing shows them afterwards), which keeps the memory peak to
 // the merged image and the output.
