@@ -3,7 +3,7 @@
 #include "capture/capture_workflow.h"
 #include "command_output.h"
 #include "display_screen.h"
-#include "image/read_image_file.h"
+#include "image/codecs/read_image_file.h"
 #include "output/file_type.h"
 
 #include <CLI/CLI.hpp>

@@ -1,8 +1,8 @@
 #include "display_grab.h"
 
 #include "display_screen.h"
-#include "image/ui/enumerate_monitors.h"
-#include "image/ui/grab_monitor.h"
+#include "gui/screen/enumerate_monitors.h"
+#include "gui/screen/grab_monitor.h"
 #include "platform/system/environment.h"
 
 #include <QGuiApplication>

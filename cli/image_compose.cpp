@@ -1,8 +1,8 @@
 #include "image_compose.h"
 
 #include "capture/settings_rules.h"
-#include "image/found_marks.h"
-#include "image/read_image_file.h"
+#include "image/codecs/read_image_file.h"
+#include "image/detection/found_marks.h"
 #include "output/file_type.h"
 
 #include <CLI/CLI.hpp>

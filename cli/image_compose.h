@@ -3,7 +3,7 @@
 // terminal, on the same composition as the program. Run on the calling thread.
 #include "config/ini_settings.h"
 #include "exit_codes.h"
-#include "image/compose_scan.h"
+#include "image/composition/compose_scan.h"
 #include "output/save_composed_scan.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "print_command.h"
 
-#include "image/read_image_file.h"
-#include "output/ui/print_image.h"
+#include "gui/print/print_image.h"
+#include "image/codecs/read_image_file.h"
 #include "platform/system/environment.h"
 
 #include <QGuiApplication>

@@ -3,10 +3,10 @@
 // the system clock, the board library, the USB channel over the removable
 // drives (and R57_SIMULATED_DRIVES), working values of their own and a
 // private folder for the received LAN image. Main thread only.
-#include "capture/boardlink_channel.h"
+#include "board_adapters/boardlink_channel.h"
+#include "board_adapters/usb_board_channel.h"
 #include "capture/capture_request.h"
 #include "capture/headless_main_window.h"
-#include "capture/usb_board_channel.h"
 #include "capture/workflow_ports.h"
 #include "exit_codes.h"
 #include "terminal_ui.h"

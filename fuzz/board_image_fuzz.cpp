@@ -6,10 +6,10 @@
 // file, libpng alone loads the same pixels from it.
 #include "fuzz_check.h"
 #include "fuzz_scratch.h"
-#include "image/codec_adapters.h"
-#include "image/image_limits.h"
-#include "image/load_board_image.h"
-#include "image/strip_split.h"
+#include "image/codecs/codec_adapters.h"
+#include "image/composition/load_board_image.h"
+#include "image/composition/strip_split.h"
+#include "raster/image_limits.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -8,8 +8,8 @@
 // the state the model holds; undo goes back exactly to the starting
 // corners, and redo forward exactly to the end.
 #include "fuzz_check.h"
-#include "image/is_plausible_quad.h"
-#include "image/projection_adjuster.h"
+#include "image/detection/is_plausible_quad.h"
+#include "image/window_model/projection_adjuster.h"
 
 #include <cstdint>
 

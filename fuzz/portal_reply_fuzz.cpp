@@ -6,8 +6,8 @@
 // NUL; the crop is a non-empty part of
 // the picture, and at the desktop's own size exactly the monitor.
 #include "fuzz_check.h"
-#include "image/ui/monitor_crop.h"
-#include "image/ui/portal_reply.h"
+#include "gui/screen/monitor_crop.h"
+#include "gui/screen/portal_reply.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -31,15 +31,15 @@ if [[ "$only" != format ]]; then
     command -v ninja >/dev/null && generator=(-G Ninja)
     cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
   fi
-  # The translation units of the sources without Qt; their own headers are
-  # checked through them (HeaderFilterRegex).
+  # The translation units of the sources without Qt (all but app/shell and
+  # app/gui); their own headers are checked through them (HeaderFilterRegex).
   mapfile -t units < <(python3 - "$dir/compile_commands.json" "$root" <<'EOF'
 import json, re, sys
 database, root = sys.argv[1], sys.argv[2]
-keep = re.compile(r"(boardlink/src|platform|cli|tools|app/(?!shell/)[^/]+)/")
+keep = re.compile(r"(boardlink/src|platform|cli|tools|app/(?!shell/|gui/)[^/]+)/")
 for entry in sorted({e["file"] for e in json.load(open(database))}):
     path = entry[len(root) + 1:] if entry.startswith(root + "/") else None
-    if path and keep.match(path) and "/ui/" not in path:
+    if path and keep.match(path):
         print(path)
 EOF
   )

@@ -3,7 +3,7 @@
 // leaves the connection to the working values the settings dialog keeps,
 // r57cli names it from its arguments and the settings file.
 #include "capture/connection_rules.h"
-#include "image/compose_scan.h"
+#include "image/composition/compose_scan.h"
 #include "ports/screen_source.h"
 
 #include <filesystem>

@@ -2,8 +2,8 @@
 // The settings dialog's rules, free of any window so that tests can drive them.
 #include "capture/connection_rules.h"
 #include "config/ini_settings.h"
-#include "image/monitor_table.h"
-#include "image/smooth_projection.h"
+#include "image/composition/smooth_projection.h"
+#include "image/geometry/monitor_table.h"
 
 #include <array>
 #include <ctime>

@@ -2,12 +2,12 @@
 // Everything a board workflow borrows from its front end: the ports, the
 // texts and the main window's working values. All references must outlive
 // the workflow. GUI thread only.
+#include "capture/scan_view.h"
 #include "capture/working_values.h"
 #include "config/ini_settings.h"
 #include "ports/board_channel.h"
 #include "ports/clock.h"
 #include "ports/main_window.h"
-#include "ports/scan_view.h"
 #include "ports/ui.h"
 
 #include <chrono>

@@ -4,8 +4,8 @@
 // TFormMain and lent to the others; r57cli keeps its own for one command.
 // GUI thread only.
 #include "capture/workflow_timings.h"
-#include "image/monitor_table.h"
-#include "image/raster.h"
+#include "image/geometry/monitor_table.h"
+#include "raster/raster.h"
 
 #include <ctime>
 #include <string>

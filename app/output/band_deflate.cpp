@@ -1,6 +1,6 @@
 #include "output/band_deflate.h"
 
-#include "image/share_out.h"
+#include "image/pixels/share_out.h"
 #include "output/png_encoder.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // deflate stream that the next one follows on a byte boundary (a sync
 // flush; only the last band ends the stream); their checksums are combined.
 // Called from any thread; joins its threads before it returns.
-#include "image/raster.h"
+#include "raster/raster.h"
 
 #include <vector>
 

@@ -6,8 +6,8 @@
 // downsampling has no fast path for 4:1:1.
 // libjpeg errors are caught inside; no codec error leaves this function.
 // Runs on the calling thread.
-#include "image/raster.h"
 #include "output/byte_sink.h"
+#include "raster/raster.h"
 
 namespace r57::output {
 

@@ -1,6 +1,6 @@
 #include "output_image.h"
 
-#include "image/resize.h"
+#include "image/pixels/resize.h"
 
 #include <cmath>
 #include <utility>

@@ -2,7 +2,7 @@
 // Output sizing: a saved or printed file has the loaded image's own size, or
 // three quarters of its width for a wide ("W") board shown squeezed, whatever
 // the window's zoom. Plain function, any thread.
-#include "image/raster.h"
+#include "raster/raster.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "output_source.h"
 
-#include "image/compose_layers.h"
+#include "image/composition/compose_layers.h"
 #include "output/output_image.h"
 
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 // What every save and print starts from: the image window's layers merged
 // afresh, then scaled to the output size. Plain functions, calling thread.
-#include "image/composition.h"
-#include "image/raster.h"
+#include "image/composition/composition.h"
+#include "raster/raster.h"
 
 #include <functional>
 #include <optional>

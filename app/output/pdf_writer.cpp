@@ -1,8 +1,8 @@
 #include "pdf_writer.h"
 
-#include "image/png_chunks.h"
-#include "image/read_image_file.h"
-#include "image/stdio_file.h"
+#include "image/codecs/png_chunks.h"
+#include "image/codecs/read_image_file.h"
+#include "image/codecs/stdio_file.h"
 #include "output/atomic_file.h"
 #include "output/band_deflate.h"
 #include "platform/system/regular_file.h"

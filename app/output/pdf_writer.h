@@ -4,8 +4,8 @@
 // PNG-filtered rows with /Predictor 15). The document is built in memory and written through a
 // temporary file in the target's folder that is renamed over the target only on success. Runs on
 // the calling thread (the GUI thread in the program); the callbacks are called on that thread.
-#include "image/raster.h"
 #include "output/file_type.h"
+#include "raster/raster.h"
 
 #include <filesystem>
 #include <functional>

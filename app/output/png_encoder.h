@@ -2,8 +2,8 @@
 // 24-bit colour PNG of a raster (8 bits per channel, no alpha, not
 // interlaced). libpng errors are caught inside; no codec error leaves this
 // function. Runs on the calling thread.
-#include "image/raster.h"
 #include "output/byte_sink.h"
+#include "raster/raster.h"
 
 namespace r57::output {
 

@@ -7,8 +7,8 @@
 // over the target only when everything was written, so a failed save never
 // damages an earlier file of that name and leaves no temporary file behind.
 // Runs on the calling thread; no shared state.
-#include "image/raster.h"
 #include "output/file_type.h"
+#include "raster/raster.h"
 
 #include <filesystem>
 

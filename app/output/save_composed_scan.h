@@ -2,7 +2,7 @@
 // Writing a composed scan to a file, as it stands after the capture (the
 // board's own aspect, the projection where the composition put it): what
 // r57cli's compose and capture write. Calling thread.
-#include "image/compose_scan.h"
+#include "image/composition/compose_scan.h"
 #include "output/file_type.h"
 #include "output/save_image_file.h"
 

@@ -3,7 +3,7 @@
 // hides its windows and grabs the projector monitor; r57cli reads a file.
 // Called on the GUI thread, between the board's checks and its capture
 // command.
-#include "image/raster.h"
+#include "raster/raster.h"
 
 namespace r57::ports {
 

@@ -1,6 +1,6 @@
 #include "board_workflows.h"
 
-#include "image/ui/frm_img.h"
+#include "gui/image/frm_img.h"
 #include "shell/form_main.h"
 
 namespace r57::shell {

@@ -3,11 +3,11 @@
 // the program's dialogs, the board library, the USB drives and the image
 // window, which shows the composed capture. GUI thread only; everything
 // given to the constructor outlives this.
-#include "capture/boardlink_channel.h"
+#include "board_adapters/boardlink_channel.h"
+#include "board_adapters/usb_board_channel.h"
 #include "capture/capture_workflow.h"
 #include "capture/feed_workflow.h"
-#include "capture/ui/qt_ui.h"
-#include "capture/usb_board_channel.h"
+#include "gui/capture/qt_ui.h"
 #include "ports/clock.h"
 #include "shell/image_window_ports.h"
 #include "shell/main_window_adapter.h"

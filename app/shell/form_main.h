@@ -5,7 +5,7 @@
 // workflows share. GUI thread only.
 #include "capture/working_values.h"
 #include "config/ini_settings.h"
-#include "config/ui/settings_host.h"
+#include "gui/config/settings_host.h"
 #include "output/save_dialog_model.h"
 #include "output/save_folder_store.h"
 

@@ -3,8 +3,8 @@
 // window hides the main window, the marks and itself for it, and asks first
 // when its image is unsaved) and the view that shows the composition. GUI
 // thread only; the window outlives both.
-#include "image/ui/frm_img.h"
-#include "ports/scan_view.h"
+#include "capture/scan_view.h"
+#include "gui/image/frm_img.h"
 #include "ports/screen_source.h"
 
 namespace r57::shell {

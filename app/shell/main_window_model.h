@@ -1,7 +1,7 @@
 #pragma once
 // The main window's rules, free of any window so that tests can drive them.
 #include "capture/working_values.h"
-#include "image/raster.h"
+#include "raster/raster.h"
 
 #include <optional>
 

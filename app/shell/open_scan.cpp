@@ -1,8 +1,8 @@
 #include "shell/open_scan.h"
 
-#include "image/load_board_image.h"
-#include "image/read_image_file.h"
-#include "image/ui/frm_img.h"
+#include "gui/image/frm_img.h"
+#include "image/codecs/read_image_file.h"
+#include "image/composition/load_board_image.h"
 
 #include <cstdio>
 #include <fstream>

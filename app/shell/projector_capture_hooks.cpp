@@ -1,6 +1,6 @@
 #include "projector_capture_hooks.h"
 
-#include "image/ui/frm_img.h"
+#include "gui/image/frm_img.h"
 #include "shell/form_main.h"
 #include "shell/projector_window_hider.h"
 

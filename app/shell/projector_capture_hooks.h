@@ -2,8 +2,8 @@
 // The projector screenshot's hooks for the program: the main window, its
 // marks and its messages, the image window's unsaved state and the grab of a
 // monitor of the main window's table. GUI thread only.
-#include "image/ui/grab_monitor.h"
-#include "image/ui/projector_capture.h"
+#include "gui/screen/grab_monitor.h"
+#include "gui/screen/projector_capture.h"
 
 namespace r57::image {
 class TfrmImg;

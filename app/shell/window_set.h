@@ -2,15 +2,15 @@
 // The program's long-lived windows in their start-up order, wired to each
 // other. main() and the tests build the program through this one place.
 // GUI thread only; a QApplication must exist.
-#include "capture/ui/password_dialog.h"
-#include "capture/ui/progress_dialog.h"
-#include "capture/ui/qt_ui.h"
 #include "config/ini_settings.h"
-#include "config/ui/form_settings.h"
-#include "image/ui/frm_full.h"
-#include "image/ui/frm_img.h"
-#include "image/ui/frm_maker_manager.h"
-#include "output/ui/form_progress.h"
+#include "gui/capture/password_dialog.h"
+#include "gui/capture/progress_dialog.h"
+#include "gui/capture/qt_ui.h"
+#include "gui/config/form_settings.h"
+#include "gui/image/frm_full.h"
+#include "gui/image/frm_img.h"
+#include "gui/image/frm_maker_manager.h"
+#include "gui/output/form_progress.h"
 #include "shell/board_workflows.h"
 #include "shell/form_main.h"
 #include "shell/placeholder_forms.h"

@@ -2,7 +2,7 @@
 // Synthetic data shared by the image benchmarks: a whitened 2400 x 1800
 // board scan with four red ring marks, handwriting strokes and a block of
 // text-like scribbles, and a 1920 x 1080 screenshot.
-#include "image/raster.h"
+#include "raster/raster.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The image core against OpenCV and memcpy on the same synthetic data,
 // single-threaded. See README.md for the figures.
-#include "image/detect.h"
-#include "image/resize.h"
-#include "image/smooth_projection.h"
-#include "image/warp_to_quad.h"
+#include "image/composition/smooth_projection.h"
+#include "image/detection/detect.h"
+#include "image/geometry/warp_to_quad.h"
+#include "image/pixels/resize.h"
 
 #include "bench_scene.h"
 

@@ -3,8 +3,8 @@
 // API (png_image_finish_read) on the same file. Single-threaded.
 //   png_load_bench [benchmark flags]
 //   png_load_bench --write-scan OUT.png    writes the scan file and exits
-#include "image/codec_adapters.h"
-#include "image/read_image_file.h"
+#include "image/codecs/codec_adapters.h"
+#include "image/codecs/read_image_file.h"
 #include "scan_image.h"
 
 #include <cstdio>

@@ -2,10 +2,10 @@
 // smoothing of the screenshot onto the new area (on a worker thread), then
 // one repaint of the display with the new projection layer. The drag of the
 // projection itself costs only the repaint. See README.md for the figures.
-#include "image/image_window_model.h"
-#include "image/projection_handles.h"
-#include "image/resize.h"
-#include "image/ui/layered_view.h"
+#include "gui/image/layered_view.h"
+#include "image/pixels/resize.h"
+#include "image/window_model/image_window_model.h"
+#include "image/window_model/projection_handles.h"
 #include "platform/system/large_image_heap.h"
 
 #include "bench_scene.h"

@@ -2,7 +2,7 @@
 // A synthetic scanned board for the benchmarks: near-white paper with light
 // sensor noise and a slow shading, a projected screenshot area (flat panels,
 // a title bar, lines of "text"), and pen strokes in black, blue and red.
-#include "image/raster.h"
+#include "raster/raster.h"
 
 namespace r57::bench {
 

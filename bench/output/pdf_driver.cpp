@@ -7,7 +7,7 @@
 //                                                    two threads)
 #include "board_image.h"
 
-#include "image/read_image_file.h"
+#include "image/codecs/read_image_file.h"
 #include "output/pdf_writer.h"
 #include "output/raster_writer.h"
 

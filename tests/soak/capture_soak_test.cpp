@@ -4,12 +4,12 @@
 // clock, in a network namespace of its own; the workflows run with short
 // waits and limits set through their working values. The draw's seed is
 // random and printed; R57_SOAK_SEED replays one.
-#include "capture/boardlink_channel.h"
+#include "board_adapters/boardlink_channel.h"
+#include "board_adapters/usb_board_channel.h"
 #include "capture/capture_workflow.h"
 #include "capture/feed_workflow.h"
 #include "capture/headless_main_window.h"
-#include "capture/usb_board_channel.h"
-#include "image/read_image_file.h"
+#include "image/codecs/read_image_file.h"
 #include "own_network.h"
 #include "process_figures.h"
 #include "soak_boards.h"

@@ -2,7 +2,7 @@
 // libjpeg's own encode, straight through its scanline interface, so that
 // tests and benchmarks have JPEG files and a reference the code under test
 // did not produce.
-#include "image/raster.h"
+#include "raster/raster.h"
 
 #include <cstdint>
 #include <vector>

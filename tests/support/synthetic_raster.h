@@ -1,7 +1,7 @@
 #pragma once
 // Synthetic rasters for the tests and benchmarks: textures, noise, paper,
 // a smooth test card, and the ring marks the marker display projects.
-#include "image/raster.h"
+#include "raster/raster.h"
 
 namespace r57::testing {
 

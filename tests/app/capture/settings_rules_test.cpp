@@ -1,7 +1,7 @@
 // The settings dialog's rules and the LAN board search, without a window.
-#include "capture/board_search.h"
+#include "board_adapters/board_search.h"
 #include "capture/settings_rules.h"
-#include "image/monitor_table.h"
+#include "image/geometry/monitor_table.h"
 
 #include <gtest/gtest.h>
 

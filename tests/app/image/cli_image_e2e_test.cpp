@@ -1,6 +1,6 @@
 // r57cli detect and compose end to end, on scans made by the simulated
 // board's generator (PNG as the board sends them, and the same as JPEG).
-#include "image/load_board_image.h"
+#include "image/composition/load_board_image.h"
 #include "scan_image.h"
 
 #include "image_files.h"

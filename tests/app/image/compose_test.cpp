@@ -1,5 +1,5 @@
 #include "image/board_image.h"
-#include "image/cut_rect.h"
+#include "image/pixels/cut_rect.h"
 
 #include "synthetic_raster.h"
 

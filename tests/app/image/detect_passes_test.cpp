@@ -1,4 +1,4 @@
-#include "image/detect_passes.h"
+#include "image/detection/detect_passes.h"
 
 #include "detect_reference.h"
 

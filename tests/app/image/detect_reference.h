@@ -1,7 +1,7 @@
 #pragma once
 // A literal byte-mask transcription of the detection's mask passes, the
 // reference the run-mask passes are held to.
-#include "image/raster.h"
+#include "raster/raster.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "image/detect.h"
-#include "image/detect_candidates.h"
-#include "image/found_marks.h"
-#include "image/whiten_board_image.h"
+#include "image/composition/whiten_board_image.h"
+#include "image/detection/detect.h"
+#include "image/detection/detect_candidates.h"
+#include "image/detection/found_marks.h"
 
 #include "detect_reference.h"
 #include "synthetic_raster.h"

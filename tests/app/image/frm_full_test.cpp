@@ -2,8 +2,8 @@
 // two_screens.json: a 1920 x 1080 primary and a 1024 x 768 projector).
 #include "qt_app.h"
 
-#include "image/fit_display_size.h"
-#include "image/ui/frm_full.h"
+#include "gui/image/frm_full.h"
+#include "image/geometry/fit_display_size.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "qt_app.h"
 
 #include "config/ini_file_io.h"
-#include "image/projection_handles.h"
-#include "image/ui/frm_img.h"
-#include "image/ui/layered_view.h"
+#include "gui/image/frm_img.h"
+#include "gui/image/layered_view.h"
+#include "gui/output/save_controller.h"
+#include "image/window_model/projection_handles.h"
 #include "image_files.h"
-#include "output/ui/save_controller.h"
 #include "synthetic_raster.h"
 #include "temp_folder.h"
 

@@ -5,8 +5,8 @@
 // compiled-in ones.
 #include "child_process.h"
 #include "config/ini_file_io.h"
-#include "image/read_image_file.h"
-#include "image/ui/frm_img.h"
+#include "gui/image/frm_img.h"
+#include "image/codecs/read_image_file.h"
 #include "image_files.h"
 #include "output/output_source.h"
 #include "qt_app.h"

@@ -1,4 +1,4 @@
-#include "image/full_screen_size.h"
+#include "image/geometry/full_screen_size.h"
 
 #include <gtest/gtest.h>
 

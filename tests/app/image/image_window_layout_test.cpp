@@ -1,4 +1,4 @@
-#include "image/image_window_layout.h"
+#include "image/window_model/image_window_layout.h"
 
 #include <gtest/gtest.h>
 

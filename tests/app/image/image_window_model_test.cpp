@@ -1,7 +1,7 @@
 // A scan composed by ComposeScan and the image window's model that takes
 // it: composed, squeezed and merged without a window.
-#include "image/compose_layers.h"
-#include "image/image_window_model.h"
+#include "image/composition/compose_layers.h"
+#include "image/window_model/image_window_model.h"
 #include "image_files.h"
 #include "synthetic_raster.h"
 #include "temp_folder.h"

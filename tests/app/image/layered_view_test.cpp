@@ -2,7 +2,7 @@
 // what a press reports.
 #include "qt_app.h"
 
-#include "image/ui/layered_view.h"
+#include "gui/image/layered_view.h"
 
 #include <gtest/gtest.h>
 

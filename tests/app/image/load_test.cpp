@@ -1,5 +1,5 @@
-#include "image/load_board_image.h"
-#include "image/strip_split.h"
+#include "image/composition/load_board_image.h"
+#include "image/composition/strip_split.h"
 
 #include "image_files.h"
 #include "reference_jpeg.h"

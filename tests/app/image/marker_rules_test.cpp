@@ -1,7 +1,7 @@
 // The projector monitor table and the ring marks, without a window.
-#include "image/marker_geometry.h"
-#include "image/marker_ring.h"
-#include "image/monitor_table.h"
+#include "image/detection/marker_geometry.h"
+#include "image/detection/marker_ring.h"
+#include "image/geometry/monitor_table.h"
 
 #include <gtest/gtest.h>
 

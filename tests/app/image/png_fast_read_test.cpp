@@ -1,8 +1,8 @@
 // The libdeflate fast path for PNG against the libpng path on the same
 // bytes: identical pixels where it loads, and where it does not, the file
 // gets exactly libpng's verdict.
-#include "image/codec_adapters.h"
-#include "image/png_chunks.h"
+#include "image/codecs/codec_adapters.h"
+#include "image/codecs/png_chunks.h"
 
 #include "image_files.h"
 #include "scan_image.h"

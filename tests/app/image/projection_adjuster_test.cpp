@@ -1,5 +1,5 @@
-#include "image/projection_adjuster.h"
-#include "image/warp_to_quad.h"
+#include "image/geometry/warp_to_quad.h"
+#include "image/window_model/projection_adjuster.h"
 
 #include "synthetic_raster.h"
 

@@ -1,4 +1,4 @@
-#include "image/raster_ops.h"
+#include "image/pixels/raster_ops.h"
 
 #include "synthetic_raster.h"
 

@@ -1,4 +1,4 @@
-#include "image/resize.h"
+#include "image/pixels/resize.h"
 
 #include "synthetic_raster.h"
 

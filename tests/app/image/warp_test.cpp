@@ -1,6 +1,6 @@
-#include "image/resize.h"
-#include "image/warp_to_quad.h"
-#include "image/warp_to_quad_detail.h"
+#include "image/geometry/warp_to_quad.h"
+#include "image/geometry/warp_to_quad_detail.h"
+#include "image/pixels/resize.h"
 
 #include "synthetic_raster.h"
 

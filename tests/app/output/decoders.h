@@ -1,7 +1,7 @@
 #pragma once
 // Readers for the files the writers produce, built on the codec libraries
 // directly so that the tests do not trust the code under test.
-#include "image/raster.h"
+#include "raster/raster.h"
 
 #include <array>
 #include <filesystem>

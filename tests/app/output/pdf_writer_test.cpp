@@ -1,6 +1,6 @@
 #include "output/pdf_writer.h"
 
-#include "image/read_image_file.h"
+#include "image/codecs/read_image_file.h"
 #include "output/band_deflate.h"
 #include "output/raster_writer.h"
 

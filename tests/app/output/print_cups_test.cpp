@@ -2,7 +2,7 @@
 // queue (cups_queue.sh). The job's options and pages come from the
 // scheduler's debug log and page log, the page as drawn from the document
 // file the scheduler keeps.
-#include "output/ui/print_controller.h"
+#include "gui/output/print_controller.h"
 
 #include "../shell/qt_app.h"
 #include "temp_folder.h"

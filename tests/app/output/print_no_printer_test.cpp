@@ -1,6 +1,6 @@
 // With no print system to ask, printing says "Printer Error" and prints
 // nothing (CUPS_SERVER points at a socket that does not exist).
-#include "output/ui/print_controller.h"
+#include "gui/output/print_controller.h"
 
 #include "../shell/qt_app.h"
 

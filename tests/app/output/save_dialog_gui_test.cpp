@@ -1,8 +1,8 @@
 // The Qt save dialog follows the model when the type or folder changes, and
 // the PDF progress dialog's Cancel on the first row leaves no file.
-#include "output/ui/form_progress.h"
-#include "output/ui/save_controller.h"
-#include "output/ui/save_dialog.h"
+#include "gui/output/form_progress.h"
+#include "gui/output/save_controller.h"
+#include "gui/output/save_dialog.h"
 
 #include "../shell/qt_app.h"
 #include "temp_folder.h"

@@ -5,8 +5,8 @@
 #include "when_shown.h"
 #include "workflow_fakes.h"
 
-#include "image/projection_handles.h"
-#include "image/ui/layered_view.h"
+#include "gui/image/layered_view.h"
+#include "image/window_model/projection_handles.h"
 #include "scan_image.h"
 #include "shell/window_set.h"
 #include "usb/board_protocol.h"

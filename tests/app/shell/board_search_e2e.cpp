@@ -3,8 +3,8 @@
 // namespace of its own). Not registered with CTest by itself.
 #include "qt_app.h"
 
-#include "config/ui/form_settings.h"
-#include "image/ui/frm_img.h"
+#include "gui/config/form_settings.h"
+#include "gui/image/frm_img.h"
 #include "shell/form_main.h"
 #include "shell/window_set.h"
 

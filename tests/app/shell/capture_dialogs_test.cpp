@@ -6,8 +6,8 @@
 #include "workflow_fakes.h"
 
 #include "capture/password_entry.h"
-#include "capture/ui/qt_ui.h"
 #include "config/ini_file_io.h"
+#include "gui/capture/qt_ui.h"
 
 #include <QLineEdit>
 #include <QProgressBar>

@@ -2,9 +2,9 @@
 // on a private session bus (dbus-daemon started by the test).
 #include "qt_app.h"
 
-#include "image/ui/grab_monitor.h"
-#include "image/ui/portal_screenshot.h"
-#include "image/ui/projector_capture.h"
+#include "gui/screen/grab_monitor.h"
+#include "gui/screen/portal_screenshot.h"
+#include "gui/screen/projector_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The projector screenshot's sequence with scripted windows, the crop of a
 // desktop picture to one monitor, and the choice of the screenshot's way.
-#include "image/ui/monitor_crop.h"
-#include "image/ui/projector_capture.h"
-#include "image/ui/screenshot_backend.h"
+#include "gui/screen/monitor_crop.h"
+#include "gui/screen/projector_capture.h"
+#include "gui/screen/screenshot_backend.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // main window and the marks kept out of the picture and shown again after.
 #include "qt_app.h"
 
-#include "image/ui/enumerate_monitors.h"
-#include "image/ui/frm_maker_manager.h"
-#include "image/ui/grab_monitor.h"
+#include "gui/image/frm_maker_manager.h"
+#include "gui/screen/enumerate_monitors.h"
+#include "gui/screen/grab_monitor.h"
 #include "shell/form_main.h"
 #include "shell/projector_capture_hooks.h"
 

@@ -2,9 +2,9 @@
 // projector to its right (offscreen platform configured by two_screens.json).
 #include "qt_app.h"
 
-#include "config/ui/form_settings.h"
-#include "image/ui/frm_img.h"
-#include "image/ui/frm_maker_manager.h"
+#include "gui/config/form_settings.h"
+#include "gui/image/frm_img.h"
+#include "gui/image/frm_maker_manager.h"
 #include "shell/form_main.h"
 #include "shell/window_set.h"
 

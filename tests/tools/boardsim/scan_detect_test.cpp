@@ -1,9 +1,9 @@
 // The simulated board's scan, written by the boardsim program and read as
 // the program reads a capture (load, whiten, detect), shows its projected
 // area where the detection finds it, for each monitor shape and mark colour.
-#include "image/detect.h"
-#include "image/load_board_image.h"
-#include "image/whiten_board_image.h"
+#include "image/composition/load_board_image.h"
+#include "image/composition/whiten_board_image.h"
+#include "image/detection/detect.h"
 #include "scan_image.h"
 #include "temp_folder.h"
 

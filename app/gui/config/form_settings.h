@@ -1,0 +1,88 @@
+#pragma once
+// The settings dialog: connection method, projector monitor, mark colour and
+// the network board, from a searched list or typed in. Created at start and
+// hidden on every close. GUI thread only; the board search runs on a worker
+// thread and hands its result back as a queued call.
+#include "board_adapters/board_search.h"
+#include "config/ini_settings.h"
+#include "gui/config/settings_host.h"
+
+#include <QDialog>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QWidget;
+
+namespace r57::config {
+
+class TFormSettings : public QDialog {
+public:
+    TFormSettings(SettingsHost &host, const IniSettings &settings, QWidget *parent = nullptr);
+    ~TFormSettings() override;
+
+    void SetUpSettings();
+    void FillMonitorList();
+
+    void ButtonUpdateListClick();
+    void ListBoxBoardListClick();
+    void BitBtnSetOKClick();
+    void BitBtnSetCancelClick();
+
+    // Tests replace the board library calls.
+    void setSearchCalls(capture::BoardSearchCalls calls) { m_searchCalls = calls; }
+    bool searchRunning() const { return m_searchRunning; }
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabCapSetting = nullptr;
+    QWidget *TabNetworkSetting = nullptr;
+    QGroupBox *GrBxConnectionSelect = nullptr;
+    QRadioButton *RadioButtonAuto = nullptr;
+    QRadioButton *RadioButtonUSBConnect = nullptr;
+    QRadioButton *RadioButtonNetworkConnect = nullptr;
+    QGroupBox *GrBxMonitorSelect = nullptr;
+    QComboBox *ComboBoxMonitor = nullptr;
+    QGroupBox *GrBxPosColorSelect = nullptr;
+    QComboBox *ComboBoxMark = nullptr;
+    QLabel *LabelBoardList = nullptr;
+    QListWidget *ListBoxBoardList = nullptr;
+    QPushButton *ButtonUpdateList = nullptr;
+    QLabel *LabelBoardConnect = nullptr;
+    QLineEdit *TEditBoardConnect = nullptr;
+    QLabel *LabelPortConnect = nullptr;
+    QLineEdit *TEditPortConnect = nullptr;
+    QFrame *Panel1 = nullptr;
+    QPushButton *BitBtnSetOK = nullptr;
+    QPushButton *BitBtnSetCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void checkConnectRadio(int connectMode);
+    void boardSearchFinished(const std::vector<std::string> &entries);
+    void attachUpdateListClick(bool attach);
+
+    SettingsHost &m_host;
+    const IniSettings &m_settings;
+    capture::BoardSearchCalls m_searchCalls;
+    std::thread m_searchThread;
+    bool m_searchRunning = false;
+    QMetaObject::Connection m_updateListConnection;
+};
+
+} // namespace r57::config

@@ -1,0 +1,219 @@
+#pragma once
+// The image window: every capture is shown here, composed with the projector
+// screenshot, and can be adjusted by hand, viewed full screen, saved and
+// printed. The images and the arithmetic live in ImageWindowModel,
+// ImageWindowLayout and ProjectionAdjuster; this window forwards its events
+// to them and shows what they hold. It also keeps the monitor table for the
+// projector screenshot. GUI thread only; re-warps run on a worker thread and
+// come back as queued calls.
+#include "config/ini_settings.h"
+#include "gui/image/image_window_host.h"
+#include "gui/output/save_controller.h"
+#include "image/geometry/monitor_table.h"
+#include "image/window_model/image_window_layout.h"
+#include "image/window_model/image_window_model.h"
+#include "image/window_model/projection_adjuster.h"
+#include "output/output_source.h"
+#include "output/save_commands.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+
+namespace r57::output {
+class PrintController;
+class TFormProgress;
+} // namespace r57::output
+
+namespace r57::image {
+
+class LayeredView;
+class TfrmFull;
+
+class TfrmImg : public QWidget {
+public:
+    explicit TfrmImg(const config::IniSettings &settings);
+    ~TfrmImg() override;
+
+    void setHost(ImageWindowHost host) { m_host = std::move(host); }
+    void setFullScreenWindow(TfrmFull *full) { m_full = full; }
+    // Saving and printing; `progress` is the PDF progress dialog, `stateFile`
+    // remembers the save folder across runs (empty: not remembered).
+    void setOutput(output::TFormProgress *progress, const std::filesystem::path &stateFile);
+    output::SaveController &saveController() { return *m_save; }
+    output::PrintController &printController() { return *m_print; }
+    // What a save or print of the shown image starts from.
+    output::OutputSource outputSource() const;
+
+    MonitorTable &monitorTable() { return m_monitorTable; }
+    const MonitorTable &monitorTable() const { return m_monitorTable; }
+    // Rebuilds the monitor table: 0 done, 2 failed.
+    int EnumerateMonitors();
+
+    // The board's page values asked for the strip view (opening a file
+    // follows the last capture).
+    void setStripMode(bool on) { m_stripMode = on; }
+    bool StripMode() const { return m_stripMode; }
+
+    // Takes the projector screenshot for the next file opened: true when
+    // taken, false when the user kept the unsaved image or the grab failed
+    // (the failure has been reported).
+    bool CaptureProjectorDisplay();
+    // The same grab handed straight to the caller (a capture composes it).
+    bool grabProjector(Raster &screenshot);
+    // The progress bar at its empty start before a capture.
+    void resetProgressForCapture();
+    // A screenshot from elsewhere (a file) for the next file opened.
+    void setScreenshot(Raster screenshot);
+    const Raster &pendingScreenshot() const { return m_screenshot; }
+
+    // What a composition for this window depends on: the mark colour and
+    // board variant of the main window, the settings' kernels, the screen.
+    ComposeSettings composeSettings() const;
+    // Shows a composed scan; with kOpenDetectFailed the whitened board
+    // alone. A scan that did not load leaves the shown image. Returns its code.
+    int showScan(ComposedScan scan);
+    // Composes a board file with the pending screenshot and shows it: 0
+    // shown and composed; -1 the file failed to load; -2 it holds no image;
+    // -3 loading raised an error; -4 the detection did not run to its end
+    // (the whitened board stays shown).
+    int openBoardFile(const std::filesystem::path &file);
+    void PrepareImageWindow();
+    void PlaceImageWindow();
+    void ReleaseAllImages();
+
+    // Name the shown image was saved under; empty while it is unsaved.
+    const std::string &SavedFileName() const { return m_saveState.SavedFileName; }
+    // Marks the image as it stands as saved under `name`.
+    void setSavedFileName(std::string name);
+    // Never saved, or adjusted (moved, reshaped, aspect switched) since the
+    // last save into something else than what was saved.
+    bool imageUnsaved() const;
+    // Before something replaces a shown unsaved image: asks MsgFileNotSave;
+    // true to go on.
+    bool mayReplaceImage();
+    ImageWindowModel &model() { return m_model; }
+    const ProjectionAdjuster &adjuster() const { return m_adjuster; }
+    const ImageWindowLayout &layout() const { return m_layout; }
+    // The merged image of every layer (for saving, printing, full screen).
+    int ComposeLayers(Raster &out) const { return m_model.merge(out); }
+    // The sentence about marks that were not found; empty when all were.
+    QString statusText() const;
+    // Re-warps started and finished since the window was made (for tests).
+    int rewarpsStarted() const { return m_rewarpsStarted; }
+    int rewarpsApplied() const { return m_rewarpsApplied; }
+    bool rewarpRunning() const { return m_rewarpGeneration != m_rewarpApplied; }
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void OverWrite1Click();
+    void Save1Click();
+    void Print1Click();
+    void undoAdjustment();
+    void redoAdjustment();
+    void resetToDetectedArea();
+
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *FileF1 = nullptr;
+    QAction *OverWrite1 = nullptr;
+    QAction *Save1 = nullptr;
+    QAction *Print1 = nullptr;
+    QAction *ResetArea = nullptr;
+    QAction *Undo1 = nullptr;
+    QAction *Redo1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *SpeedButton2 = nullptr;
+    QToolButton *SpeedButton3 = nullptr;
+    QToolButton *SpeedButton4 = nullptr;
+    LayeredView *VIkDisp1 = nullptr;
+    QProgressBar *ProgressBar2 = nullptr;
+    QLabel *StatusLine = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void waitForRewarps();
+    output::SaveTarget saveTarget();
+    void showComposedImage();
+    void showComposition();
+    void showStrips();
+    void applyAdjustment(const AdjustResult &result);
+    void showHandles();
+    void startRewarp(const Reshape &reshape);
+    void applyLayout(const LayoutResult &result);
+    WindowState windowState() const;
+    Size screenSize() const;
+    void setProgress(int value);
+    void updateActions();
+    bool askYesNo(const std::string &text);
+    void showMessage(const std::string &text);
+    ImageWindowInputs inputs() const;
+    void wireSaveController();
+    void imageSaved(const std::filesystem::path &file);
+
+    // What a save writes beyond the layers' pixels: where the projection is
+    // and how the strips are shown.
+    struct SavedLook {
+        ProjectionCorners corners;
+        Point projectionPosition;
+        bool aspectSqueezed = false;
+        friend bool operator==(const SavedLook &, const SavedLook &) = default;
+    };
+    SavedLook currentLook() const;
+
+    void VIkDisp1MouseDown(int layer, Qt::MouseButton button, int x, int y);
+    void VIkDisp1MouseMove(int x, int y);
+    void VIkDisp1MouseUp(Qt::MouseButton button, int x, int y);
+    DisplayMapping mapping() const;
+
+    const config::IniSettings &m_settings;
+    ImageWindowHost m_host;
+    TfrmFull *m_full = nullptr;
+    MonitorTable m_monitorTable;
+    ImageWindowModel m_model;
+    ImageWindowLayout m_layout;
+    ProjectionAdjuster m_adjuster;
+    Raster m_screenshot; // taken for the next capture
+    bool m_stripMode = false;
+    bool m_applyingLayout = false;
+    QTimer *m_moveResizeEnd = nullptr;
+    output::ImageSaveState m_saveState;
+    SavedLook m_savedLook; // as of the last save
+    // Used when no main window lends its save folder and type.
+    std::filesystem::path m_ownSaveFolder;
+    output::FileTypeCode m_ownSaveFileType = output::FileTypeCode::Jpeg;
+    std::unique_ptr<output::SaveController> m_save;
+    std::unique_ptr<output::PrintController> m_print;
+    std::uint64_t m_rewarpGeneration = 0;
+    std::uint64_t m_rewarpApplied = 0;
+    int m_rewarpsStarted = 0;
+    int m_rewarpsApplied = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace r57::image

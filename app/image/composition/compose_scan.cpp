@@ -1,0 +1,69 @@
+#include "image/composition/compose_scan.h"
+
+#include "image/composition/compose_projection.h"
+#include "image/composition/whiten_board_image.h"
+#include "image/detection/detect.h"
+
+namespace r57::image {
+
+namespace {
+
+// A wide board opens unsqueezed; any other keeps its own aspect ratio.
+Size fittedDisplay(const ComposedScan &scan) {
+    const bool wide = scan.settings.wideBoard;
+    return FitDisplaySize(scan.settings.screen.width, scan.settings.screen.height,
+                          displayAspectRatio(scan.loadedWidth, scan.loadedHeight, wide, !wide));
+}
+
+} // namespace
+
+ComposedScan DetectScan(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
+                        const ComposeSettings &settings) {
+    ComposedScan scan;
+    scan.settings = settings;
+    scan.code = LoadBoardImage(boardFile, strips, scan.board, &scan.message);
+    if (scan.code != kLoadOk)
+        return scan;
+    const BoardImage &board = scan.board;
+    scan.loadedWidth = board.loadedWidth;
+    scan.loadedHeight = board.loadedHeight;
+    scan.headerHeight = board.headerHeight;
+    scan.footerHeight = board.footerHeight;
+    scan.stripMode = board.stripMode;
+    scan.display = fittedDisplay(scan);
+    WhitenBoardImage(scan.board.body);
+    if (Detect(scan.board.body, settings.markColour, settings.wideBoard, scan.detected,
+               &scan.foundMarks) != 0)
+        scan.code = kOpenDetectFailed;
+    return scan;
+}
+
+ComposedScan ComposeScan(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
+                         std::shared_ptr<const Raster> screenshot, const ComposeSettings &settings,
+                         Screenshot keep, const WarpProgress &progress) {
+    ComposedScan scan = DetectScan(boardFile, strips, settings);
+    if (scan.code != kLoadOk)
+        return scan;
+    if (!screenshot || screenshot->empty()) {
+        scan.code = kOpenDetectFailed;
+        scan.withoutScreenshot = true;
+        return scan;
+    }
+    if (scan.settings.screen.width <= 0 || scan.settings.screen.height <= 0) {
+        scan.settings.screen = {screenshot->width(), screenshot->height()};
+        scan.display = fittedDisplay(scan);
+    }
+    if (keep == Screenshot::Keep)
+        scan.screenshot = screenshot;
+    ComposeRequest request;
+    request.screenshot = std::move(screenshot);
+    request.detected = scan.detected;
+    request.display = scan.display;
+    request.kernels = settings.kernels;
+    request.progress = progress;
+    ComposeProjection(std::move(scan.board), std::move(request), scan.composition);
+    scan.board = {};
+    return scan;
+}
+
+} // namespace r57::image
