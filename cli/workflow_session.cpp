@@ -1,7 +1,6 @@
 #include "workflow_session.h"
 
 #include "platform/system/environment.h"
-#include "platform/system/folders.h"
 
 #include <CLI/CLI.hpp>
 
@@ -9,8 +8,6 @@
 #include <map>
 
 namespace r57::cli {
-
-namespace fs = std::filesystem;
 
 void addConnectionOptions(CLI::App &command, ConnectionOptions &options) {
     command
@@ -30,17 +27,7 @@ void addConnectionOptions(CLI::App &command, ConnectionOptions &options) {
 }
 
 WorkflowSession::WorkflowSession(const config::IniSettings &t)
-    : texts(t), ui(t), usbChannel({ui, clock, values.ModelText, platform::systemDriveRoots()}),
-      usb(usbChannel) {
-    // The received LAN image lands in a folder of this command's own.
-    m_dataFolder = platform::makePrivateTempFolder("r57cli.");
-}
-
-WorkflowSession::~WorkflowSession() {
-    if (!m_dataFolder.empty()) {
-        std::error_code ignored;
-        fs::remove_all(m_dataFolder, ignored);
-    }
+    : texts(t), ui(t), board(ui, values.ModelText) {
 }
 
 std::optional<ExitCode> WorkflowSession::prepare(const ConnectionOptions &options,
@@ -53,7 +40,7 @@ std::optional<ExitCode> WorkflowSession::prepare(const ConnectionOptions &option
         ui.showMessage("(--password takes up to nine decimal digits)");
         return ExitCode::Usage;
     }
-    if (m_dataFolder.empty()) {
+    if (board.dataFolder().empty()) {
         ui.showMessage("r57cli: no temporary folder for the received image");
         return ExitCode::FileError;
     }
@@ -73,7 +60,8 @@ std::optional<ExitCode> WorkflowSession::prepare(const ConnectionOptions &option
 }
 
 capture::WorkflowPorts WorkflowSession::ports() {
-    return {ui, clock, window, lan, usb, texts, values, m_dataFolder, nullptr};
+    return {ui,     board.clock,        window, board.lan, board.usb, texts,
+            values, board.dataFolder(), nullptr};
 }
 
 } // namespace r57::cli

@@ -3,15 +3,13 @@
 // the system clock, the board library, the USB channel over the removable
 // drives (and R57_SIMULATED_DRIVES), working values of their own and a
 // private folder for the received LAN image. Main thread only.
-#include "board_adapters/boardlink_channel.h"
-#include "board_adapters/usb_board_channel.h"
+#include "board_adapters/real_board_ports.h"
 #include "capture/capture_request.h"
 #include "capture/headless_main_window.h"
 #include "capture/workflow_ports.h"
 #include "exit_codes.h"
 #include "terminal_ui.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -37,7 +35,6 @@ class WorkflowSession {
 public:
     // `settings` gives the texts and the connection the options leave out.
     explicit WorkflowSession(const config::IniSettings &settings);
-    ~WorkflowSession();
     WorkflowSession(const WorkflowSession &) = delete;
     WorkflowSession &operator=(const WorkflowSession &) = delete;
 
@@ -49,15 +46,10 @@ public:
 
     const config::IniSettings &texts;
     TerminalUi ui;
-    ports::SystemClock clock;
     capture::HeadlessMainWindow window;
-    capture::BoardlinkChannel lan;
     capture::WorkingValues values;
-    usb::UsbChannel usbChannel;
-    capture::UsbBoardChannelAdapter usb;
-
-private:
-    std::filesystem::path m_dataFolder;
+    // The received LAN image lands in a private folder of this command's own.
+    adapters::RealBoardPorts board;
 };
 
 } // namespace r57::cli

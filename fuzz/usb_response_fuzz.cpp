@@ -6,7 +6,7 @@
 // as zero); anything else counts as progress of the bytes read.
 #include "fuzz_check.h"
 #include "fuzz_scratch.h"
-#include "usb/board_protocol.h"
+#include "ports/usb_protocol.h"
 #include "usb/communication_pass.h"
 #include "usb/usb_channel.h"
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-namespace r57::capture {
+namespace r57::adapters {
 
 BoardSearchCalls boardLinkSearchCalls() {
     return {&cmdGetBoardList_C, &cmdGetBoardType_C};
@@ -23,7 +23,7 @@ std::vector<std::string> searchBoards(const BoardSearchCalls &calls, int localPo
     calls.list(list.data(), &length);
     length = std::clamp(length, 0, BOARDLINK_LIST_CAPACITY - 1);
     for (const std::string &address :
-         splitBoardList(std::string_view(list.data(), static_cast<std::size_t>(length)))) {
+         capture::splitBoardList(std::string_view(list.data(), static_cast<std::size_t>(length)))) {
         std::array<char, BOARDLINK_MODEL_CAPACITY + 1> model{};
         int modelLength = 0;
         const int result = calls.type(address.c_str(), localPort, model.data(), &modelLength);
@@ -39,4 +39,4 @@ std::vector<std::string> searchBoards(const BoardSearchCalls &calls, int localPo
     return entries;
 }
 
-} // namespace r57::capture
+} // namespace r57::adapters

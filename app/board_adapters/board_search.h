@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace r57::capture {
+namespace r57::adapters {
 
 // The two board library calls the search uses; tests substitute them.
 struct BoardSearchCalls {
@@ -21,4 +21,4 @@ BoardSearchCalls boardLinkSearchCalls();
 std::vector<std::string> searchBoards(const BoardSearchCalls &calls, int localPort,
                                       const std::string &notFoundText);
 
-} // namespace r57::capture
+} // namespace r57::adapters

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace r57::capture {
+namespace r57::adapters {
+
+static_assert(ports::kLanImageLimitBytes == BOARDLINK_MAX_IMAGE_BYTES,
+              "the workflows name the board library's reception limit");
 
 int BoardlinkChannel::GetBoardExistance(const std::string &address) {
     return cmdGetBoardExistance_C(address.c_str());
@@ -64,4 +67,4 @@ int BoardlinkChannel::AbortBoardCapture(int localPort) {
     return cmdAbortBoardCaptureReceive(localPort);
 }
 
-} // namespace r57::capture
+} // namespace r57::adapters

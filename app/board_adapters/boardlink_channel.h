@@ -3,7 +3,7 @@
 // Any thread (the library keeps no state between calls).
 #include "ports/board_channel.h"
 
-namespace r57::capture {
+namespace r57::adapters {
 
 class BoardlinkChannel final : public ports::LanBoardChannel {
 public:
@@ -20,4 +20,4 @@ public:
     int AbortBoardCapture(int localPort) override;
 };
 
-} // namespace r57::capture
+} // namespace r57::adapters

@@ -4,7 +4,7 @@
 #include "ports/board_channel.h"
 #include "usb/usb_channel.h"
 
-namespace r57::capture {
+namespace r57::adapters {
 
 class UsbBoardChannelAdapter final : public ports::UsbBoardChannel {
 public:
@@ -42,4 +42,4 @@ private:
     usb::UsbChannel &m_channel;
 };
 
-} // namespace r57::capture
+} // namespace r57::adapters

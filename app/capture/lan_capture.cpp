@@ -7,9 +7,7 @@
 #include "capture/closing_steps.h"
 #include "capture/password_entry.h"
 #include "capture/progress_poll.h"
-#include "usb/board_protocol.h"
-
-#include <boardlink.h>
+#include "ports/usb_protocol.h"
 
 #include <cerrno>
 #include <cstring>
@@ -60,7 +58,7 @@ void takeBoardValues(WorkflowPorts &ports) {
 // say (the board's stream broke, the wait ran out).
 std::string receptionFailure(int systemError, const std::string &folder) {
     if (systemError == EFBIG) {
-        return "the board sent more than " + std::to_string(BOARDLINK_MAX_IMAGE_BYTES >> 20) +
+        return "the board sent more than " + std::to_string(ports::kLanImageLimitBytes >> 20) +
                " MB, more than any image the program loads";
     }
     if (systemError != 0) {

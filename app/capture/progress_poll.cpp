@@ -1,6 +1,6 @@
 #include "progress_poll.h"
 
-#include "usb/board_protocol.h"
+#include "ports/usb_protocol.h"
 
 #include <cstdio>
 

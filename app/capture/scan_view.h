@@ -3,7 +3,7 @@
 // none. GUI thread.
 #include "image/composition/compose_scan.h"
 
-namespace r57::ports {
+namespace r57::capture {
 
 class ScanView {
 public:
@@ -12,4 +12,4 @@ public:
     virtual void showScan(image::ComposedScan scan) = 0;
 };
 
-} // namespace r57::ports
+} // namespace r57::capture

@@ -7,7 +7,7 @@
 #include "capture/closing_steps.h"
 #include "capture/fresh_file.h"
 #include "capture/progress_poll.h"
-#include "usb/board_protocol.h"
+#include "ports/usb_protocol.h"
 
 namespace r57::capture {
 

@@ -27,7 +27,7 @@ struct WorkflowPorts {
     // Where a LAN capture receives the board's image (the data folder).
     std::filesystem::path dataFolder;
     // Shows a capture when its request asks for it; none in r57cli.
-    ports::ScanView *view;
+    ScanView *view;
 };
 
 // Waits in 10 ms steps of the clock, letting the Ui process its pending

@@ -13,6 +13,10 @@
 
 namespace r57::ports {
 
+// The largest image the LAN channel receives before it gives up on the
+// reception (EFBIG): more than any image the program loads.
+inline constexpr long long kLanImageLimitBytes = 512LL * 1024 * 1024;
+
 struct BoardStatus {
     int state = 0;  // 0 finished or idle, 1 working, 2 see detail, 3 busy
     int detail = 0; // with state 2: 1 password wanted, 2 failure

@@ -23,10 +23,9 @@ private:
 
 BoardWorkflows::BoardWorkflows(TFormMain &main, image::TfrmImg &image, capture::QtUi &ui,
                                std::filesystem::path dataFolder)
-    : m_main(main), m_image(image), m_ui(ui), m_dataFolder(std::move(dataFolder)), m_window(main),
-      m_screen(image), m_view(image), m_usbChannel({ui, m_systemClock, main.values().ModelText}),
-      m_usbAdapter(m_usbChannel), m_clock(&m_systemClock), m_lan(&m_boardlink),
-      m_usb(&m_usbAdapter) {
+    : m_main(main), m_image(image), m_ui(ui), m_window(main), m_screen(image), m_view(image),
+      m_board(ui, main.values().ModelText, std::move(dataFolder)), m_clock(&m_board.clock),
+      m_lan(&m_board.lan), m_usb(&m_board.usb) {
 }
 
 void BoardWorkflows::useBoardPorts(ports::Clock &clock, ports::LanBoardChannel &lan,
@@ -37,8 +36,9 @@ void BoardWorkflows::useBoardPorts(ports::Clock &clock, ports::LanBoardChannel &
 }
 
 capture::WorkflowPorts BoardWorkflows::ports() {
-    return {m_ui,         *m_clock, m_window, *m_lan, *m_usb, m_main.settings(), m_main.values(),
-            m_dataFolder, &m_view};
+    return {m_ui,   *m_clock,          m_window,        *m_lan,
+            *m_usb, m_main.settings(), m_main.values(), m_board.dataFolder(),
+            &m_view};
 }
 
 capture::CaptureRequest BoardWorkflows::request() {

@@ -3,15 +3,12 @@
 // the program's dialogs, the board library, the USB drives and the image
 // window, which shows the composed capture. GUI thread only; everything
 // given to the constructor outlives this.
-#include "board_adapters/boardlink_channel.h"
-#include "board_adapters/usb_board_channel.h"
+#include "board_adapters/real_board_ports.h"
 #include "capture/capture_workflow.h"
 #include "capture/feed_workflow.h"
 #include "gui/capture/qt_ui.h"
-#include "ports/clock.h"
 #include "shell/image_window_ports.h"
 #include "shell/main_window_adapter.h"
-#include "usb/usb_channel.h"
 
 #include <filesystem>
 #include <optional>
@@ -46,14 +43,10 @@ private:
     TFormMain &m_main;
     image::TfrmImg &m_image;
     capture::QtUi &m_ui;
-    std::filesystem::path m_dataFolder;
     MainWindowAdapter m_window;
     ImageWindowScreenSource m_screen;
     ImageWindowScanView m_view;
-    ports::SystemClock m_systemClock;
-    capture::BoardlinkChannel m_boardlink;
-    usb::UsbChannel m_usbChannel;
-    capture::UsbBoardChannelAdapter m_usbAdapter;
+    adapters::RealBoardPorts m_board;
     ports::Clock *m_clock;
     ports::LanBoardChannel *m_lan;
     ports::UsbBoardChannel *m_usb;

@@ -21,7 +21,7 @@ private:
     image::TfrmImg &m_image;
 };
 
-class ImageWindowScanView final : public ports::ScanView {
+class ImageWindowScanView final : public capture::ScanView {
 public:
     explicit ImageWindowScanView(image::TfrmImg &image) : m_image(image) {}
 

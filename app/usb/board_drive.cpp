@@ -1,7 +1,7 @@
 #include "board_drive.h"
 
-#include "board_protocol.h"
 #include "platform/drives/drive_list.h"
+#include "ports/usb_protocol.h"
 
 namespace r57::usb {
 

@@ -1,6 +1,6 @@
 #include "board_result.h"
 
-#include "board_protocol.h"
+#include "ports/usb_protocol.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // What the GUI thread and the worker share: the two slots and the worker's
 // notices for the user. A slot's bytes belong to whoever its mark says:
 // the GUI thread while the mark is free, the worker while it is in service.
-#include "board_protocol.h"
+#include "ports/usb_protocol.h"
 #include "request_mark.h"
 
 #include <array>

@@ -14,7 +14,7 @@
 #include "process_figures.h"
 #include "soak_boards.h"
 #include "soak_ports.h"
-#include "usb/board_protocol.h"
+#include "ports/usb_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -213,7 +213,7 @@ public:
 
 // The image window: whether the last capture shown was composed from a
 // complete scan of the board's size.
-class CheckingView final : public ports::ScanView {
+class CheckingView final : public capture::ScanView {
 public:
     CheckingView(int width, int height) : m_width(width), m_height(height) {}
     void showScan(image::ComposedScan scan) override {
@@ -296,14 +296,14 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
     SoakUi ui;
     ports::SystemClock clock;
     capture::HeadlessMainWindow window;
-    capture::BoardlinkChannel lanChannel;
+    adapters::BoardlinkChannel lanChannel;
     capture::WorkingValues values;
     values.timings = soakTimings();
     platform::DriveRoots drives = platform::systemDriveRoots();
     drives.simulatedDrives = usbBoard.declaration();
     usb::UsbChannel usbChannel(
         {ui, clock, values.ModelText, drives, UsbPassInterval, UsbResponseTimeoutMs});
-    capture::UsbBoardChannelAdapter usbAdapter(usbChannel);
+    adapters::UsbBoardChannelAdapter usbAdapter(usbChannel);
     CheckingView imageWindow(ScanWidth, ScanHeight);
     const capture::WorkflowPorts ports{ui,    clock,  window,     lanChannel,  usbAdapter,
                                        texts, values, dataFolder, &imageWindow};

@@ -43,7 +43,7 @@ void fitComboBox(QComboBox *box) {
 TFormSettings::TFormSettings(SettingsHost &host, const IniSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint),
-      m_host(host), m_settings(settings), m_searchCalls(capture::boardLinkSearchCalls()) {
+      m_host(host), m_settings(settings), m_searchCalls(adapters::boardLinkSearchCalls()) {
     PageControl1 = new QTabWidget(this);
     TabCapSetting = new QWidget;
     TabNetworkSetting = new QWidget;
@@ -249,11 +249,11 @@ void TFormSettings::ButtonUpdateListClick() {
     if (m_searchThread.joinable()) {
         m_searchThread.join();
     }
-    const capture::BoardSearchCalls calls = m_searchCalls;
+    const adapters::BoardSearchCalls calls = m_searchCalls;
     const int port = values.BoardPort;
     const std::string notFound = m_settings.MsgBoardNotFound;
     m_searchThread = std::thread([this, calls, port, notFound] {
-        std::vector<std::string> entries = capture::searchBoards(calls, port, notFound);
+        std::vector<std::string> entries = adapters::searchBoards(calls, port, notFound);
         QMetaObject::invokeMethod(
             this, [this, entries = std::move(entries)] { boardSearchFinished(entries); },
             Qt::QueuedConnection);

@@ -40,7 +40,7 @@ public:
     void BitBtnSetCancelClick();
 
     // Tests replace the board library calls.
-    void setSearchCalls(capture::BoardSearchCalls calls) { m_searchCalls = calls; }
+    void setSearchCalls(adapters::BoardSearchCalls calls) { m_searchCalls = calls; }
     bool searchRunning() const { return m_searchRunning; }
 
     QTabWidget *PageControl1 = nullptr;
@@ -79,7 +79,7 @@ private:
 
     SettingsHost &m_host;
     const IniSettings &m_settings;
-    capture::BoardSearchCalls m_searchCalls;
+    adapters::BoardSearchCalls m_searchCalls;
     std::thread m_searchThread;
     bool m_searchRunning = false;
     QMetaObject::Connection m_updateListConnection;

@@ -119,7 +119,7 @@ int fakeType(const char *address, int localPort, char *model, int *length) {
 TEST(BoardSearch, KeepsBoardsWhoseModelStartsWithR) {
     g_list = "127.0.0.2;127.0.0.3;127.0.0.4;127.0.0.5"; // text after the last ";" is ignored
     g_listLength = -1;
-    const auto entries = r57::capture::searchBoards({fakeList, fakeType}, 60001, "none");
+    const auto entries = r57::adapters::searchBoards({fakeList, fakeType}, 60001, "none");
     EXPECT_EQ(entries, std::vector<std::string>{"127.0.0.2 (R-57)"});
 }
 
@@ -127,7 +127,7 @@ TEST(BoardSearch, NothingQualifyingListsTheNotFoundText) {
     for (const char *list : {"", "127.0.0.3;", "127.0.0.4;"}) {
         g_list = list;
         g_listLength = -1;
-        EXPECT_EQ(r57::capture::searchBoards({fakeList, fakeType}, 60001, "Board not found"),
+        EXPECT_EQ(r57::adapters::searchBoards({fakeList, fakeType}, 60001, "Board not found"),
                   std::vector<std::string>{"Board not found"})
             << list;
     }
@@ -136,7 +136,7 @@ TEST(BoardSearch, NothingQualifyingListsTheNotFoundText) {
 TEST(BoardSearch, ALengthBeyondTheBufferIsCut) {
     g_list = "127.0.0.2;";
     g_listLength = 1 << 30;
-    EXPECT_EQ(r57::capture::searchBoards({fakeList, fakeType}, 60001, "none"),
+    EXPECT_EQ(r57::adapters::searchBoards({fakeList, fakeType}, 60001, "none"),
               std::vector<std::string>{"127.0.0.2 (R-57)"});
 }
 

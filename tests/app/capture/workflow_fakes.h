@@ -7,7 +7,7 @@
 #include "capture/headless_main_window.h"
 #include "fake_clock.h"
 #include "temp_folder.h"
-#include "usb/board_protocol.h"
+#include "ports/usb_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -274,7 +274,7 @@ public:
 
 // The image window: records each composed scan shown as "WIDTHxHEIGHT" of
 // the board's file, with its strip mode.
-class FakeView final : public ports::ScanView {
+class FakeView final : public capture::ScanView {
 public:
     void showScan(image::ComposedScan scan) override;
     std::vector<std::string> shown;

@@ -9,7 +9,7 @@
 #include "image/window_model/projection_handles.h"
 #include "scan_image.h"
 #include "shell/window_set.h"
-#include "usb/board_protocol.h"
+#include "ports/usb_protocol.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

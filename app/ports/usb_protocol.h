@@ -1,6 +1,7 @@
 #pragma once
 // What the PC and the board agree on over the board's drive: the folder, the
 // file names, the file magic, the command bytes and the channel's result codes.
+// The USB channel speaks it; the workflows read its codes through the ports.
 #include <array>
 #include <cstdint>
 
