@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                        std::equal(usb::BoardFileMagic.begin(), usb::BoardFileMagic.end(), bytes);
     if (magic) {
         FUZZ_CHECK(kind == usb::ResponseResult);
-        usb::TBoardResult result;
+        usb::UsbResultRecord result;
         channel.GetBoardResult(result);
         std::array<std::uint8_t, usb::BoardResultSize> encoded{};
         usb::encodeBoardResult(result, encoded);

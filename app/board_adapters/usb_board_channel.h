@@ -30,8 +30,8 @@ public:
         return m_channel.SendBoardCommand(command, timeoutMs, wait);
     }
     int ReadBoardResponse() override { return m_channel.ReadBoardResponse(); }
-    ports::TBoardResult GetBoardResult() override {
-        ports::TBoardResult result;
+    ports::UsbResultRecord GetBoardResult() override {
+        ports::UsbResultRecord result;
         m_channel.GetBoardResult(result);
         return result;
     }

@@ -2,7 +2,7 @@
 // The capture button: choose the connection, make the board scan over the
 // LAN or USB with the progress dialog, compose its image with the projector
 // screenshot and carry out the request's tasks. Every way out attaches the main
-// buttons again, starts Timer4, clears AutoPlayBlocked, and leaves no
+// buttons again, starts keepVisibleTimer, clears AutoPlayBlocked, and leaves no
 // capture thread or USB worker running. GUI thread only.
 #include "capture/capture_request.h"
 #include "capture/workflow_ports.h"
@@ -46,7 +46,7 @@ class CaptureWorkflow {
 public:
     explicit CaptureWorkflow(WorkflowPorts ports) : m_ports(std::move(ports)) {}
 
-    // SpBtColorScanClick.
+    // scanButtonClick.
     CaptureOutcome run(const CaptureRequest &request);
 
 private:

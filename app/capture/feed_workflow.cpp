@@ -37,10 +37,10 @@ FeedOutcome FeedWorkflow::lanFeed() {
         return {FeedEnd::Ignored, false};
     }
     v.LastBoardCommandTime = now;
-    p.mainWindow.StopTimer4();
+    p.mainWindow.StopKeepVisibleTimer();
     p.mainWindow.EnableMainButtons(false);
     const ClosingSteps closing([&] {
-        p.mainWindow.StartTimer4();
+        p.mainWindow.StartKeepVisibleTimer();
         p.mainWindow.EnableMainButtons(true);
     });
     const auto fail = [&](const std::string *message, FeedEnd end) {
@@ -104,9 +104,9 @@ FeedOutcome FeedWorkflow::usbFeed() {
     WorkingValues &v = p.values;
     v.AutoPlayBlocked = true;
     p.usb.StartCommunicationThread();
-    p.mainWindow.StopTimer4();
+    p.mainWindow.StopKeepVisibleTimer();
     const ClosingSteps closing([&] {
-        p.mainWindow.StartTimer4();
+        p.mainWindow.StartKeepVisibleTimer();
         p.usb.StopCommunicationThread();
         v.AutoPlayBlocked = false;
     });

@@ -2,7 +2,7 @@
 // The feed button: scroll the board's sheet. Over the LAN with the feed
 // progress dialog (at most one feed per two seconds), over USB by the feed
 // command file and half a second's wait. Every way out attaches the main
-// buttons, starts Timer4 and clears AutoPlayBlocked. GUI thread only.
+// buttons, starts keepVisibleTimer and clears AutoPlayBlocked. GUI thread only.
 #include "capture/capture_request.h"
 #include "capture/workflow_ports.h"
 
@@ -32,7 +32,7 @@ class FeedWorkflow {
 public:
     explicit FeedWorkflow(WorkflowPorts ports) : m_ports(std::move(ports)) {}
 
-    // SpBtFeedClick; the request's screenshot and output are not used.
+    // feedButtonClick; the request's screenshot and output are not used.
     FeedOutcome run(const CaptureRequest &request);
 
 private:

@@ -11,12 +11,12 @@ class HeadlessMainWindow final : public ports::MainWindow {
 public:
     void EnableMainButtons(bool enable) override { buttonsAttached = enable; }
     bool MainButtonsEnabled() const override { return buttonsAttached; }
-    void StartTimer4() override { timer4Running = true; }
-    void StopTimer4() override { timer4Running = false; }
+    void StartKeepVisibleTimer() override { keepVisibleTimerRunning = true; }
+    void StopKeepVisibleTimer() override { keepVisibleTimerRunning = false; }
     void ShowDeviceLabel(const std::string &text) override { deviceLabel = text; }
 
     bool buttonsAttached = true;
-    bool timer4Running = true;
+    bool keepVisibleTimerRunning = true;
     std::string deviceLabel;
 };
 

@@ -74,12 +74,12 @@ CaptureOutcome CaptureWorkflow::lanCapture(const CaptureRequest &request) {
     WorkingValues &v = p.values;
     const config::TextCatalogue &texts = p.texts;
     CaptureThread thread(p.lan);
-    p.mainWindow.StopTimer4();
+    p.mainWindow.StopKeepVisibleTimer();
     p.mainWindow.EnableMainButtons(false);
     const ClosingSteps closing([&] {
         thread.abandon();
         p.mainWindow.EnableMainButtons(true);
-        p.mainWindow.StartTimer4();
+        p.mainWindow.StartKeepVisibleTimer();
         v.AutoPlayBlocked = false;
     });
     const auto fail = [&](const std::string *message, CaptureEnd end,

@@ -58,10 +58,10 @@ CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
         p.usb.DeleteCommandFile(root);
     }
     p.usb.StartCommunicationThread();
-    p.mainWindow.StopTimer4();
+    p.mainWindow.StopKeepVisibleTimer();
     const ClosingSteps closing([&] {
         p.mainWindow.EnableMainButtons(true);
-        p.mainWindow.StartTimer4();
+        p.mainWindow.StartKeepVisibleTimer();
         p.usb.StopCommunicationThread();
         v.AutoPlayBlocked = false;
     });
@@ -108,7 +108,7 @@ CaptureOutcome CaptureWorkflow::usbCapture(const CaptureRequest &request) {
         return fail(captureProgressMessage(texts, progress.result, false), end);
     }
 
-    const ports::TBoardResult result = p.usb.GetBoardResult();
+    const ports::UsbResultRecord result = p.usb.GetBoardResult();
     if (progress.cancelSent && result.Status != 0) {
         // The board's answer to our cancel, not a failure of its own.
         p.usb.StopCommunicationThread();

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's working values: the connection, board and mark state that
 // the settings dialog, the marks and the board workflows share. Owned by
-// TFormMain and lent to the others; r57cli keeps its own for one command.
+// MainWindow and lent to the others; r57cli keeps its own for one command.
 // GUI thread only.
 #include "capture/workflow_timings.h"
 #include "image/geometry/monitor_table.h"

@@ -72,7 +72,7 @@ std::optional<SaveDialogChoice> ask(SaveCommandContext &context, const SaveDialo
 
 } // namespace
 
-void SpeedButton1Click(SaveCommandContext &context) {
+void saveButtonClick(SaveCommandContext &context) {
     if (!context.hasImage) {
         return;
     }
@@ -98,19 +98,19 @@ void SpeedButton1Click(SaveCommandContext &context) {
     saveToState(context);
 }
 
-void OverWrite1Click(SaveCommandContext &context) {
+void overwriteActionClick(SaveCommandContext &context) {
     if (!context.hasImage) {
         return;
     }
     if (context.state.SavedFileName.empty()) {
-        Save1Click(context);
+        saveActionClick(context);
         return;
     }
     const ButtonsOff off(context.enableMainButtons);
     saveToState(context);
 }
 
-void Save1Click(SaveCommandContext &context) {
+void saveActionClick(SaveCommandContext &context) {
     if (!context.hasImage) {
         return;
     }

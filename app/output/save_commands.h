@@ -60,8 +60,8 @@ struct SaveCommandContext {
     std::function<std::time_t()> now;                                     // empty: the clock
 };
 
-void SpeedButton1Click(SaveCommandContext &context);
-void OverWrite1Click(SaveCommandContext &context);
-void Save1Click(SaveCommandContext &context);
+void saveButtonClick(SaveCommandContext &context);
+void overwriteActionClick(SaveCommandContext &context);
+void saveActionClick(SaveCommandContext &context);
 
 } // namespace r57::output

@@ -84,7 +84,7 @@ public:
     virtual bool StopCommunicationThread() = 0;
     virtual int SendBoardCommand(std::uint8_t command, int timeoutMs, bool wait) = 0;
     virtual int ReadBoardResponse() = 0;
-    virtual TBoardResult GetBoardResult() = 0;
+    virtual UsbResultRecord GetBoardResult() = 0;
     virtual int GetBoardProgress() = 0;
     // Reads the first sector of the board's volume; the bytes are not used.
     virtual void ReadBoardVolumeStart() = 0;

@@ -6,7 +6,7 @@
 namespace r57::ports {
 
 // Field order and widths follow the file; numbers in the file are big-endian.
-struct TBoardResult {
+struct UsbResultRecord {
     std::uint32_t Magic = 0;
     std::uint8_t Status = 0; // 0 success, 2 busy, 3 failed with ErrorCode
     std::uint8_t ErrorCode = 0;
@@ -18,7 +18,7 @@ struct TBoardResult {
     std::uint16_t Value6 = 0;
     std::uint8_t ModelVariant = 0;
 
-    bool operator==(const TBoardResult &) const = default;
+    bool operator==(const UsbResultRecord &) const = default;
 };
 
 } // namespace r57::ports

@@ -11,8 +11,8 @@ public:
     virtual ~MainWindow() = default;
     virtual void EnableMainButtons(bool enable) = 0;
     virtual bool MainButtonsEnabled() const = 0;
-    virtual void StartTimer4() = 0;
-    virtual void StopTimer4() = 0;
+    virtual void StartKeepVisibleTimer() = 0;
+    virtual void StopKeepVisibleTimer() = 0;
     // The device label: the product word, a space and the model text.
     virtual void ShowDeviceLabel(const std::string &text) = 0;
 };

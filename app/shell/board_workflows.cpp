@@ -1,7 +1,7 @@
 #include "board_workflows.h"
 
-#include "gui/image/frm_img.h"
-#include "shell/form_main.h"
+#include "gui/image/image_window.h"
+#include "shell/main_window.h"
 
 namespace r57::shell {
 
@@ -21,7 +21,7 @@ private:
 
 } // namespace
 
-BoardWorkflows::BoardWorkflows(TFormMain &main, image::TfrmImg &image, capture::QtUi &ui,
+BoardWorkflows::BoardWorkflows(MainWindow &main, image::ImageWindow &image, capture::QtUi &ui,
                                std::filesystem::path dataFolder)
     : m_main(main), m_image(image), m_ui(ui), m_window(main), m_screen(image), m_view(image),
       m_board(ui, main.values().ModelText, std::move(dataFolder)), m_clock(&m_board.clock),

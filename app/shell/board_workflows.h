@@ -18,7 +18,7 @@ namespace r57::shell {
 class BoardWorkflows {
 public:
     // dataFolder receives the board's image over the LAN.
-    BoardWorkflows(TFormMain &main, image::TfrmImg &image, capture::QtUi &ui,
+    BoardWorkflows(MainWindow &main, image::ImageWindow &image, capture::QtUi &ui,
                    std::filesystem::path dataFolder);
     BoardWorkflows(const BoardWorkflows &) = delete;
     BoardWorkflows &operator=(const BoardWorkflows &) = delete;
@@ -28,7 +28,7 @@ public:
     void useBoardPorts(ports::Clock &clock, ports::LanBoardChannel &lan,
                        ports::UsbBoardChannel &usb);
 
-    // SpBtColorScanClick and SpBtFeedClick; nothing while one of them runs.
+    // scanButtonClick and feedButtonClick; nothing while one of them runs.
     std::optional<capture::CaptureOutcome> capture();
     std::optional<capture::FeedOutcome> feed();
 
@@ -40,8 +40,8 @@ private:
     capture::WorkflowPorts ports();
     capture::CaptureRequest request();
 
-    TFormMain &m_main;
-    image::TfrmImg &m_image;
+    MainWindow &m_main;
+    image::ImageWindow &m_image;
     capture::QtUi &m_ui;
     MainWindowAdapter m_window;
     ImageWindowScreenSource m_screen;

@@ -4,31 +4,31 @@
 // when its image is unsaved) and the view that shows the composition. GUI
 // thread only; the window outlives both.
 #include "capture/scan_view.h"
-#include "gui/image/frm_img.h"
+#include "gui/image/image_window.h"
 #include "ports/screen_source.h"
 
 namespace r57::shell {
 
 class ImageWindowScreenSource final : public ports::ScreenSource {
 public:
-    explicit ImageWindowScreenSource(image::TfrmImg &image) : m_image(image) {}
+    explicit ImageWindowScreenSource(image::ImageWindow &image) : m_image(image) {}
 
     bool CaptureProjectorDisplay(image::Raster &screenshot) override {
         return m_image.grabProjector(screenshot);
     }
 
 private:
-    image::TfrmImg &m_image;
+    image::ImageWindow &m_image;
 };
 
 class ImageWindowScanView final : public capture::ScanView {
 public:
-    explicit ImageWindowScanView(image::TfrmImg &image) : m_image(image) {}
+    explicit ImageWindowScanView(image::ImageWindow &image) : m_image(image) {}
 
     void showScan(image::ComposedScan scan) override { m_image.showScan(std::move(scan)); }
 
 private:
-    image::TfrmImg &m_image;
+    image::ImageWindow &m_image;
 };
 
 } // namespace r57::shell

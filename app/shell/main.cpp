@@ -99,19 +99,19 @@ int main(int argc, char **argv) {
     const std::optional<shell::OpenScanRequest> &openRequest = arguments.request;
 
     shell::WindowSet windows(config::ResolveIniPath());
-    shell::TFormMain &formMain = windows.formMain;
+    shell::MainWindow &formMain = windows.formMain;
     // Not quit(): that closes every window first, and the image window would
     // ask about its unsaved image a second time (No would then leave the
     // program running without its main window).
     formMain.setClosedHandler([] { QCoreApplication::exit(0); });
-    const shell::OpenScanListener handedOver(shell::openScanSocketPath(),
-                                             [&windows](const shell::OpenScanRequest &request) {
-                                                 return shell::openScan(windows.frmImg, request);
-                                             });
+    const shell::OpenScanListener handedOver(
+        shell::openScanSocketPath(), [&windows](const shell::OpenScanRequest &request) {
+            return shell::openScan(windows.imageWindow, request);
+        });
     if (openRequest) {
         // Once the event loop runs, so the windows are placed and painted.
         QTimer::singleShot(0, &formMain, [&windows, &openRequest] {
-            shell::openScan(windows.frmImg, *openRequest);
+            shell::openScan(windows.imageWindow, *openRequest);
         });
     }
 

@@ -1,6 +1,6 @@
 #include "shell/open_scan.h"
 
-#include "gui/image/frm_img.h"
+#include "gui/image/image_window.h"
 #include "image/codecs/read_image_file.h"
 #include "image/composition/load_board_image.h"
 
@@ -9,7 +9,7 @@
 
 namespace r57::shell {
 
-int openScan(image::TfrmImg &window, const OpenScanRequest &request) {
+int openScan(image::ImageWindow &window, const OpenScanRequest &request) {
     // Before any question about the shown image or any grab of the screen.
     if (!std::ifstream(request.board, std::ios::binary)) {
         std::fprintf(stderr, "%s: cannot be read\n", request.board.c_str());

@@ -5,7 +5,7 @@
 #include "shell/open_scan_request.h"
 
 namespace r57::image {
-class TfrmImg;
+class ImageWindow;
 }
 
 namespace r57::shell {
@@ -13,6 +13,6 @@ namespace r57::shell {
 // Loads the screenshot (or grabs the screen) and opens the scan. Returns the
 // image window's result (0 shown and composed); failures are also written to
 // standard error.
-int openScan(image::TfrmImg &window, const OpenScanRequest &request);
+int openScan(image::ImageWindow &window, const OpenScanRequest &request);
 
 } // namespace r57::shell

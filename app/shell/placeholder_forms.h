@@ -6,9 +6,9 @@
 
 namespace r57::shell {
 
-class TfrmMsg : public QWidget {
+class MessageWindow : public QWidget {
 public:
-    TfrmMsg() : QWidget(nullptr, Qt::Window) {}
+    MessageWindow() : QWidget(nullptr, Qt::Window) {}
 };
 
 } // namespace r57::shell

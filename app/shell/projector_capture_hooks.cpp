@@ -1,7 +1,7 @@
 #include "projector_capture_hooks.h"
 
-#include "gui/image/frm_img.h"
-#include "shell/form_main.h"
+#include "gui/image/image_window.h"
+#include "shell/main_window.h"
 #include "shell/projector_window_hider.h"
 
 #include <QCoreApplication>
@@ -10,7 +10,7 @@
 
 namespace r57::shell {
 
-image::ProjectorCaptureHooks projectorCaptureHooks(TFormMain &main, image::TfrmImg *image,
+image::ProjectorCaptureHooks projectorCaptureHooks(MainWindow &main, image::ImageWindow *image,
                                                    image::GrabSource source) {
     image::ProjectorCaptureHooks hooks;
     hooks.imageUnsaved = [image] {
@@ -48,11 +48,11 @@ image::ProjectorCaptureHooks projectorCaptureHooks(TFormMain &main, image::TfrmI
     return hooks;
 }
 
-image::ProjectorCaptureHooks projectorCaptureHooks(TFormMain &main, image::TfrmImg *image) {
+image::ProjectorCaptureHooks projectorCaptureHooks(MainWindow &main, image::ImageWindow *image) {
     return projectorCaptureHooks(main, image, image::defaultGrabSource());
 }
 
-image::ProjectorCaptureTexts projectorCaptureTexts(const TFormMain &main) {
+image::ProjectorCaptureTexts projectorCaptureTexts(const MainWindow &main) {
     const config::IniSettings &settings = main.settings();
     return {settings.MsgFileNotSave, settings.MsgCaptureErr, settings.CaptureWait};
 }

@@ -6,20 +6,20 @@
 #include "gui/screen/projector_capture.h"
 
 namespace r57::image {
-class TfrmImg;
+class ImageWindow;
 }
 
 namespace r57::shell {
 
-class TFormMain;
+class MainWindow;
 
 // `image` may be null (no unsaved image to ask about). Both must outlive
 // the hooks.
-image::ProjectorCaptureHooks projectorCaptureHooks(TFormMain &main, image::TfrmImg *image,
+image::ProjectorCaptureHooks projectorCaptureHooks(MainWindow &main, image::ImageWindow *image,
                                                    image::GrabSource source);
-image::ProjectorCaptureHooks projectorCaptureHooks(TFormMain &main, image::TfrmImg *image);
+image::ProjectorCaptureHooks projectorCaptureHooks(MainWindow &main, image::ImageWindow *image);
 
 // MsgFileNotSave, MsgCaptureErr and CaptureWait from the main window's settings.
-image::ProjectorCaptureTexts projectorCaptureTexts(const TFormMain &main);
+image::ProjectorCaptureTexts projectorCaptureTexts(const MainWindow &main);
 
 } // namespace r57::shell

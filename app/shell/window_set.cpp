@@ -7,13 +7,15 @@ namespace r57::shell {
 WindowSet::WindowSet(const std::filesystem::path &iniFile)
     : formMain(settings, iniFile), formSettings(formMain, settings),
       makerManager(formMain.values().MonitorIndex, formMain.values().ProjectorMonitor),
-      frmImg(settings), pxFormProgress(settings), formProgress(settings), kpPass(settings),
-      pxFormProgressF(settings), ui(settings, {pxFormProgress, pxFormProgressF, kpPass}, &formMain),
-      boardWorkflows(formMain, frmImg, ui, std::filesystem::absolute(iniFile).parent_path()) {
+      imageWindow(settings), captureProgress(settings), formProgress(settings),
+      passwordDialog(settings), feedProgress(settings),
+      ui(settings, {captureProgress, feedProgress, passwordDialog}, &formMain),
+      boardWorkflows(formMain, imageWindow, ui, std::filesystem::absolute(iniFile).parent_path()) {
     makerManager.setMonitorResetHandler([this] { formSettings.FillMonitorList(); });
-    formMain.setPeers({&formSettings, &frmFull, &makerManager, &frmMsg, &frmImg});
-    frmFull.setShownHandler([this] { formMain.raiseMainAndMarks(); });
-    frmImg.setFullScreenWindow(&frmFull);
+    formMain.setPeers(
+        {&formSettings, &fullScreenView, &makerManager, &messageWindow, &imageWindow});
+    fullScreenView.setShownHandler([this] { formMain.raiseMainAndMarks(); });
+    imageWindow.setFullScreenWindow(&fullScreenView);
 
     image::ImageWindowHost host;
     host.inputs = [this] {
@@ -30,8 +32,8 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
     };
     host.raiseMain = [this] { formMain.raiseMainAndMarks(); };
     host.captureProjector = [this](image::Raster &screenshot) {
-        image::ProjectorCaptureHooks hooks = projectorCaptureHooks(formMain, &frmImg);
-        hooks.resetProgress = [this] { frmImg.resetProgressForCapture(); };
+        image::ProjectorCaptureHooks hooks = projectorCaptureHooks(formMain, &imageWindow);
+        hooks.resetProgress = [this] { imageWindow.resetProgressForCapture(); };
         if (grabMonitor) {
             hooks.grabMonitor = grabMonitor;
         }
@@ -42,8 +44,8 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
     host.SaveFileType = &formMain.saveDialogState().type;
     host.modelText = [this] { return formMain.values().ModelText; };
     host.enableMainButtons = [this](bool enable) { formMain.EnableMainButtons(enable); };
-    frmImg.setHost(std::move(host));
-    frmImg.setOutput(&formProgress, formMain.saveStateFile());
+    imageWindow.setHost(std::move(host));
+    imageWindow.setOutput(&formProgress, formMain.saveStateFile());
 
     ui.setMessageSink([this](const std::string &text) { formMain.showMessage(text); });
     ui.setAskYesNo([this](const std::string &text) { return formMain.askYesNo(text); });

@@ -6,13 +6,13 @@
 #include "gui/capture/password_dialog.h"
 #include "gui/capture/progress_dialog.h"
 #include "gui/capture/qt_ui.h"
-#include "gui/config/form_settings.h"
-#include "gui/image/frm_full.h"
-#include "gui/image/frm_img.h"
-#include "gui/image/frm_maker_manager.h"
-#include "gui/output/form_progress.h"
+#include "gui/config/settings_dialog.h"
+#include "gui/image/full_screen_view.h"
+#include "gui/image/image_window.h"
+#include "gui/image/projector_marks.h"
+#include "gui/output/save_progress_dialog.h"
 #include "shell/board_workflows.h"
-#include "shell/form_main.h"
+#include "shell/main_window.h"
 #include "shell/placeholder_forms.h"
 
 #include <filesystem>
@@ -30,16 +30,16 @@ public:
     WindowSet &operator=(const WindowSet &) = delete;
 
     config::IniSettings settings;
-    TFormMain formMain;
-    config::TFormSettings formSettings;
-    image::TfrmFull frmFull;
-    image::TfrmMakerManager makerManager;
-    TfrmMsg frmMsg;
-    image::TfrmImg frmImg;
-    capture::TpxFormProgress pxFormProgress;
-    output::TFormProgress formProgress;
-    capture::TkpPass kpPass;
-    capture::TpxFormProgressF pxFormProgressF;
+    MainWindow formMain;
+    config::SettingsDialog formSettings;
+    image::FullScreenView fullScreenView;
+    image::ProjectorMarks makerManager;
+    MessageWindow messageWindow;
+    image::ImageWindow imageWindow;
+    capture::CaptureProgressDialog captureProgress;
+    output::SaveProgressDialog formProgress;
+    capture::PasswordDialog passwordDialog;
+    capture::FeedProgressDialog feedProgress;
     // The workflows' Ui over the three dialogs; its messages go through the
     // main window's.
     capture::QtUi ui;

@@ -12,13 +12,13 @@ bool startsWithBoardMagic(std::span<const std::uint8_t> bytes) {
            std::equal(BoardFileMagic.begin(), BoardFileMagic.end(), bytes.begin());
 }
 
-TBoardResult decodeBoardResult(std::span<const std::uint8_t> bytes) {
+UsbResultRecord decodeBoardResult(std::span<const std::uint8_t> bytes) {
     std::array<std::uint8_t, BoardResultSize> b{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), b.size()), b.begin());
     const auto u16 = [&](std::size_t at) {
         return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
     };
-    TBoardResult r;
+    UsbResultRecord r;
     r.Magic = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
               (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
     r.Status = b[4];
@@ -33,7 +33,7 @@ TBoardResult decodeBoardResult(std::span<const std::uint8_t> bytes) {
     return r;
 }
 
-void encodeBoardResult(const TBoardResult &r, std::span<std::uint8_t, BoardResultSize> out) {
+void encodeBoardResult(const UsbResultRecord &r, std::span<std::uint8_t, BoardResultSize> out) {
     const auto put16 = [&](std::size_t at, std::uint16_t v) {
         out[at] = static_cast<std::uint8_t>(v >> 8);
         out[at + 1] = static_cast<std::uint8_t>(v & 0xFF);

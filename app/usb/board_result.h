@@ -8,7 +8,7 @@
 
 namespace r57::usb {
 
-using ports::TBoardResult;
+using ports::UsbResultRecord;
 
 // Bytes used of a result file.
 inline constexpr std::size_t BoardResultSize = 19;
@@ -17,9 +17,9 @@ inline constexpr std::size_t BoardResultSize = 19;
 bool startsWithBoardMagic(std::span<const std::uint8_t> bytes);
 
 // Decodes the first 19 bytes; bytes the span lacks read as 0.
-TBoardResult decodeBoardResult(std::span<const std::uint8_t> bytes);
+UsbResultRecord decodeBoardResult(std::span<const std::uint8_t> bytes);
 
 // The inverse, for the simulated board and tests.
-void encodeBoardResult(const TBoardResult &result, std::span<std::uint8_t, BoardResultSize> out);
+void encodeBoardResult(const UsbResultRecord &result, std::span<std::uint8_t, BoardResultSize> out);
 
 } // namespace r57::usb

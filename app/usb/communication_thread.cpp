@@ -7,40 +7,40 @@ namespace r57::usb {
 
 using namespace std::chrono_literals;
 
-TCommunicationThread::TCommunicationThread(ChannelState &state, platform::DriveRoots roots,
-                                           ports::Clock &clock,
-                                           std::chrono::milliseconds passInterval)
+CommunicationThread::CommunicationThread(ChannelState &state, platform::DriveRoots roots,
+                                         ports::Clock &clock,
+                                         std::chrono::milliseconds passInterval)
     : m_drivePass(std::make_unique<CommunicationPass>(state, std::move(roots), clock)),
       m_pass([pass = m_drivePass.get()] { pass->run(); }), m_clock(clock),
       m_passInterval(passInterval) {
 }
 
-TCommunicationThread::TCommunicationThread(std::function<void()> pass, ports::Clock &clock)
+CommunicationThread::CommunicationThread(std::function<void()> pass, ports::Clock &clock)
     : m_pass(std::move(pass)), m_clock(clock) {
 }
 
-TCommunicationThread::~TCommunicationThread() {
+CommunicationThread::~CommunicationThread() {
     Terminate();
     WaitFor();
 }
 
-void TCommunicationThread::Start() {
+void CommunicationThread::Start() {
     if (!m_thread.joinable()) {
         m_thread = std::thread([this] { Execute(); });
     }
 }
 
-void TCommunicationThread::Terminate() {
+void CommunicationThread::Terminate() {
     m_terminated.store(true, std::memory_order_release);
 }
 
-void TCommunicationThread::WaitFor() {
+void CommunicationThread::WaitFor() {
     if (m_thread.joinable()) {
         m_thread.join();
     }
 }
 
-void TCommunicationThread::Execute() {
+void CommunicationThread::Execute() {
     while (!m_terminated.load(std::memory_order_acquire)) {
         m_passes.fetch_add(1, std::memory_order_acq_rel);
         // One failed pass (a file system error, an allocation) must not end

@@ -14,16 +14,16 @@ namespace r57::usb {
 
 inline constexpr std::chrono::milliseconds DefaultPassInterval{100};
 
-class TCommunicationThread {
+class CommunicationThread {
 public:
-    TCommunicationThread(ChannelState &state, platform::DriveRoots roots, ports::Clock &clock,
-                         std::chrono::milliseconds passInterval = DefaultPassInterval);
+    CommunicationThread(ChannelState &state, platform::DriveRoots roots, ports::Clock &clock,
+                        std::chrono::milliseconds passInterval = DefaultPassInterval);
     // Runs pass instead of the pass over the board's drive (for tests).
-    TCommunicationThread(std::function<void()> pass, ports::Clock &clock);
+    CommunicationThread(std::function<void()> pass, ports::Clock &clock);
     // Terminates and waits when still running.
-    ~TCommunicationThread();
-    TCommunicationThread(const TCommunicationThread &) = delete;
-    TCommunicationThread &operator=(const TCommunicationThread &) = delete;
+    ~CommunicationThread();
+    CommunicationThread(const CommunicationThread &) = delete;
+    CommunicationThread &operator=(const CommunicationThread &) = delete;
 
     // Throws std::system_error when no thread can be created.
     void Start();

@@ -191,8 +191,8 @@ bool UsbChannel::StartCommunicationThread() {
         return false;
     }
     try {
-        m_worker = std::make_unique<TCommunicationThread>(m_state, m_context.drives,
-                                                          m_context.clock, m_context.passInterval);
+        m_worker = std::make_unique<CommunicationThread>(m_state, m_context.drives, m_context.clock,
+                                                         m_context.passInterval);
         m_worker->Start();
     } catch (const std::exception &) {
         m_worker.reset();

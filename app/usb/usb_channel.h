@@ -66,7 +66,7 @@ public:
     // ResponseNothing, ResponseProgress or ResponseResult.
     int ReadBoardResponse();
     int ParseBoardResponse(std::span<const std::uint8_t> bytes, int count);
-    void GetBoardResult(TBoardResult &result) const { result = m_result; }
+    void GetBoardResult(UsbResultRecord &result) const { result = m_result; }
     int GetBoardProgress() const { return m_progress; }
 
     // Reads the first sector of the board drive's volume; the bytes are not
@@ -95,9 +95,9 @@ private:
 
     ChannelContext m_context;
     ChannelState m_state;
-    TBoardResult m_result;
+    UsbResultRecord m_result;
     int m_progress = 0;
-    std::unique_ptr<TCommunicationThread> m_worker;
+    std::unique_ptr<CommunicationThread> m_worker;
 };
 
 } // namespace r57::usb

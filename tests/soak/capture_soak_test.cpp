@@ -11,10 +11,10 @@
 #include "capture/headless_main_window.h"
 #include "image/codecs/read_image_file.h"
 #include "own_network.h"
+#include "ports/usb_protocol.h"
 #include "process_figures.h"
 #include "soak_boards.h"
 #include "soak_ports.h"
-#include "ports/usb_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -441,7 +441,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
             .add(opStarted);
         // Every way out gives the main window back with nothing left running.
         EXPECT_TRUE(window.buttonsAttached) << what;
-        EXPECT_TRUE(window.timer4Running) << what;
+        EXPECT_TRUE(window.keepVisibleTimerRunning) << what;
         EXPECT_FALSE(values.AutoPlayBlocked) << what;
         EXPECT_FALSE(ui.progressOpen || ui.dialogMisuse) << what;
         if (i == 0) {

@@ -16,7 +16,7 @@ QString text(const std::string &s) {
 
 } // namespace
 
-TkpPass::TkpPass(const config::IniSettings &settings)
+PasswordDialog::PasswordDialog(const config::IniSettings &settings)
     : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     QFont font(text(settings.Mode_Font));
@@ -56,7 +56,7 @@ TkpPass::TkpPass(const config::IniSettings &settings)
     }
 }
 
-std::optional<std::string> TkpPass::askPassword(const std::function<void()> &showPassword) {
+std::optional<std::string> PasswordDialog::askPassword(const std::function<void()> &showPassword) {
     m_showPassword = showPassword;
     const int result = exec();
     m_showPassword = nullptr;
@@ -66,7 +66,7 @@ std::optional<std::string> TkpPass::askPassword(const std::function<void()> &sho
     return EditPassInput->text().toStdString();
 }
 
-void TkpPass::ButtonShowPassClick() {
+void PasswordDialog::ButtonShowPassClick() {
     // The request waits on the board while events run; a second press in
     // the meantime must not start another.
     if (m_showPasswordRunning || !m_showPassword) {
@@ -77,7 +77,7 @@ void TkpPass::ButtonShowPassClick() {
     m_showPasswordRunning = false;
 }
 
-void TkpPass::showEvent(QShowEvent *event) {
+void PasswordDialog::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     EditPassInput->setFocus();
     raise();

@@ -17,9 +17,9 @@ class QPushButton;
 
 namespace r57::capture {
 
-class TkpPass : public QDialog {
+class PasswordDialog : public QDialog {
 public:
-    explicit TkpPass(const config::IniSettings &settings);
+    explicit PasswordDialog(const config::IniSettings &settings);
 
     // Runs the entry modally: the text on OK, nothing on Cancel or the close
     // box. showPassword runs when the user presses Show Password.

@@ -76,11 +76,11 @@ void BoardProgressDialog::reject() {
     pxButton1Click();
 }
 
-TpxFormProgress::TpxFormProgress(const config::IniSettings &settings)
+CaptureProgressDialog::CaptureProgressDialog(const config::IniSettings &settings)
     : BoardProgressDialog(settings, Qt::WindowStaysOnTopHint) {
 }
 
-TpxFormProgressF::TpxFormProgressF(const config::IniSettings &settings)
+FeedProgressDialog::FeedProgressDialog(const config::IniSettings &settings)
     : BoardProgressDialog(settings, {}) {
 }
 

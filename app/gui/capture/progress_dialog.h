@@ -40,15 +40,15 @@ private:
 };
 
 // The capture's dialog; it stays above the other windows.
-class TpxFormProgress : public BoardProgressDialog {
+class CaptureProgressDialog : public BoardProgressDialog {
 public:
-    explicit TpxFormProgress(const config::IniSettings &settings);
+    explicit CaptureProgressDialog(const config::IniSettings &settings);
 };
 
 // The feed's dialog.
-class TpxFormProgressF : public BoardProgressDialog {
+class FeedProgressDialog : public BoardProgressDialog {
 public:
-    explicit TpxFormProgressF(const config::IniSettings &settings);
+    explicit FeedProgressDialog(const config::IniSettings &settings);
 };
 
 } // namespace r57::capture

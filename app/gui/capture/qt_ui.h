@@ -15,9 +15,9 @@ class QWidget;
 namespace r57::capture {
 
 struct QtUiDialogs {
-    TpxFormProgress &capture;
-    TpxFormProgressF &feed;
-    TkpPass &password;
+    CaptureProgressDialog &capture;
+    FeedProgressDialog &feed;
+    PasswordDialog &password;
 };
 
 class QtUi final : public ports::Ui {

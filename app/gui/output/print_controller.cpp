@@ -14,7 +14,7 @@ PrintController::PrintController(const config::IniSettings &settings, QWidget *p
     };
 }
 
-PrintResult PrintController::Print1Click(bool hasImage, const OutputSource &source) {
+PrintResult PrintController::printActionClick(bool hasImage, const OutputSource &source) {
     if (!hasImage) {
         return PrintResult::Stopped;
     }

@@ -26,9 +26,9 @@ public:
     void setMessageSink(MessageSink sink) { m_messages = std::move(sink); }
 
     // Nothing when there is no image; otherwise what the print run ended in.
-    PrintResult Print1Click(bool hasImage, const OutputSource &source);
-    PrintResult SpeedButton4Click(bool hasImage, const OutputSource &source) {
-        return Print1Click(hasImage, source);
+    PrintResult printActionClick(bool hasImage, const OutputSource &source);
+    PrintResult printButtonClick(bool hasImage, const OutputSource &source) {
+        return printActionClick(hasImage, source);
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "save_controller.h"
 
-#include "gui/output/form_progress.h"
 #include "gui/output/save_dialog.h"
+#include "gui/output/save_progress_dialog.h"
 #include "output/save_folder_store.h"
 
 namespace r57::output {
@@ -11,7 +11,7 @@ constexpr const char *kPdfErrorTitle = "PDF error";
 }
 
 SaveController::SaveController(const config::IniSettings &settings, ImageSaveState &state,
-                               QWidget *parent, TFormProgress *progress)
+                               QWidget *parent, SaveProgressDialog *progress)
     : m_settings(settings), m_state(state), m_parent(parent), m_progress(progress) {
     m_dialog = [this](const SaveDialogRequest &request, const SaveDialogModel &model) {
         return runSaveDialog(m_parent, request, model);
@@ -41,19 +41,19 @@ SaveCommandContext SaveController::context(const SaveTarget &target) {
     return context;
 }
 
-void SaveController::SpeedButton1Click(const SaveTarget &target) {
+void SaveController::saveButtonClick(const SaveTarget &target) {
     SaveCommandContext c = context(target);
-    output::SpeedButton1Click(c);
+    output::saveButtonClick(c);
 }
 
-void SaveController::OverWrite1Click(const SaveTarget &target) {
+void SaveController::overwriteActionClick(const SaveTarget &target) {
     SaveCommandContext c = context(target);
-    output::OverWrite1Click(c);
+    output::overwriteActionClick(c);
 }
 
-void SaveController::Save1Click(const SaveTarget &target) {
+void SaveController::saveActionClick(const SaveTarget &target) {
     SaveCommandContext c = context(target);
-    output::Save1Click(c);
+    output::saveActionClick(c);
 }
 
 SaveOutcome SaveController::SaveImageFile(const OutputSource &source,

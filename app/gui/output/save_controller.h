@@ -15,7 +15,7 @@ class QWidget;
 
 namespace r57::output {
 
-class TFormProgress;
+class SaveProgressDialog;
 
 // The shown image and where it goes: built by the image window per command.
 struct SaveTarget {
@@ -31,7 +31,7 @@ public:
     // `state` is the image window's save state; `progress` the long-lived
     // PDF progress dialog (may be null: no progress shown, no cancel).
     SaveController(const config::IniSettings &settings, ImageSaveState &state, QWidget *parent,
-                   TFormProgress *progress);
+                   SaveProgressDialog *progress);
 
     void setDialog(RunSaveDialog dialog) { m_dialog = std::move(dialog); }
     void setMessageSink(MessageSink sink) { m_messages = std::move(sink); }
@@ -43,9 +43,9 @@ public:
         m_saved = std::move(handler);
     }
 
-    void SpeedButton1Click(const SaveTarget &target);
-    void OverWrite1Click(const SaveTarget &target);
-    void Save1Click(const SaveTarget &target);
+    void saveButtonClick(const SaveTarget &target);
+    void overwriteActionClick(const SaveTarget &target);
+    void saveActionClick(const SaveTarget &target);
 
     // The save core with the progress dialog and the messages.
     SaveOutcome SaveImageFile(const OutputSource &source, const std::filesystem::path &path,
@@ -59,7 +59,7 @@ private:
     const config::IniSettings &m_settings;
     ImageSaveState &m_state;
     QWidget *m_parent;
-    TFormProgress *m_progress;
+    SaveProgressDialog *m_progress;
     RunSaveDialog m_dialog;
     MessageSink m_messages;
     std::function<void(bool)> m_enable;

@@ -164,7 +164,7 @@ TEST_F(LanCapture, BadInputAndAMissingBoardEndBeforeTheScreenshot) {
         EXPECT_EQ(r57::capture::CaptureWorkflow(ports()).run(r).end, c.end) << c.address;
         EXPECT_EQ(ui.messages, std::vector<std::string>{c.message}) << c.address;
         EXPECT_TRUE(window.buttonsAttached);
-        EXPECT_TRUE(window.timer4Running);
+        EXPECT_TRUE(window.keepVisibleTimerRunning);
     }
     EXPECT_EQ(screen.captures, 0);
 }

@@ -111,7 +111,7 @@ WorkflowTest::WorkflowTest() {
 
 void WorkflowTest::TearDown() {
     EXPECT_TRUE(window.buttonsAttached);
-    EXPECT_TRUE(window.timer4Running);
+    EXPECT_TRUE(window.keepVisibleTimerRunning);
     EXPECT_FALSE(values.AutoPlayBlocked);
     EXPECT_EQ(lan.activeCaptures(), 0) << "a capture thread was left running";
     EXPECT_FALSE(usb.workerRunning) << "the USB worker was left running";

@@ -6,8 +6,8 @@
 #include "capture/feed_workflow.h"
 #include "capture/headless_main_window.h"
 #include "fake_clock.h"
-#include "temp_folder.h"
 #include "ports/usb_protocol.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -229,7 +229,7 @@ public:
         m_progress = answer;
         return usb::ResponseProgress;
     }
-    ports::TBoardResult GetBoardResult() override { return result; }
+    ports::UsbResultRecord GetBoardResult() override { return result; }
     int GetBoardProgress() override { return m_progress; }
     void ReadBoardVolumeStart() override {}
 
@@ -240,7 +240,7 @@ public:
     bool present = true;
     int vanishAfterReads = -1; // the drive goes once this many answers were read
     std::deque<int> answers{30, 70, Result};
-    ports::TBoardResult result{0x01234567, 0, 0, 100, 0, 50, 7, 0, 0, 'S'};
+    ports::UsbResultRecord result{0x01234567, 0, 0, 100, 0, 50, 7, 0, 0, 'S'};
     int sendResult = usb::ChannelServed;
     int cancelResult = usb::ChannelServed;
     // What the board writes as its image just before its result, if anything.
@@ -285,7 +285,7 @@ public:
 class WorkflowTest : public ::testing::Test {
 protected:
     WorkflowTest();
-    // After every case: buttons attached, Timer4 running, AutoPlay free, no
+    // After every case: buttons attached, keepVisibleTimer running, AutoPlay free, no
     // capture thread, USB worker or progress dialog left, no received file.
     void TearDown() override;
 

@@ -5,7 +5,7 @@
 // compiled-in ones.
 #include "child_process.h"
 #include "config/ini_file_io.h"
-#include "gui/image/frm_img.h"
+#include "gui/image/image_window.h"
 #include "image/codecs/read_image_file.h"
 #include "image_files.h"
 #include "output/output_source.h"
@@ -140,7 +140,7 @@ TEST_P(FrontEndsAgree, OnTheComposedRasterAndTheResultCode) {
     // The program: the image window opens the scan with the screenshot.
     config::IniSettings settings;
     config::LoadIniSettings(settings, ini);
-    TfrmImg window(settings);
+    ImageWindow window(settings);
     ImageWindowHost host;
     host.inputs = [&c] {
         ImageWindowInputs in;

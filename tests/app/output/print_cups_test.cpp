@@ -180,7 +180,7 @@ TEST_F(CupsPrint, ThreeUncollatedCopiesOfALandscapePageWithTheImageInsideTheMarg
     OutputSource s = source(800, 600);
     s.loadedWidth = 400;
     s.loadedHeight = 300;
-    EXPECT_EQ(controller.Print1Click(true, s), PrintResult::Printed);
+    EXPECT_EQ(controller.printActionClick(true, s), PrintResult::Printed);
     EXPECT_TRUE(messages.empty());
     const int id = before + 1;
 
@@ -226,8 +226,8 @@ TEST_F(CupsPrint, CancelledDialogPrintsNothingAndSaysNothing) {
         [&](const std::string &, const std::string &text) { messages.push_back(text); });
     controller.setPrintDialog([](QPrinter &) { return false; });
     const int before = jobCount();
-    EXPECT_EQ(controller.Print1Click(true, source(40, 30)), PrintResult::Stopped);
-    EXPECT_EQ(controller.Print1Click(false, source(40, 30)), PrintResult::Stopped);
+    EXPECT_EQ(controller.printActionClick(true, source(40, 30)), PrintResult::Stopped);
+    EXPECT_EQ(controller.printActionClick(false, source(40, 30)), PrintResult::Stopped);
     EXPECT_EQ(jobCount(), before);
     EXPECT_TRUE(messages.empty());
 }
@@ -240,11 +240,11 @@ TEST_F(CupsPrint, RefusingQueueAndFailedMergeShowTheMessage) {
         [&](const std::string &, const std::string &text) { messages.push_back(text); });
     controller.setPrintDialog([](QPrinter &) { return true; });
     ASSERT_EQ(run(std::string("cupsreject ") + kQueue), 0);
-    EXPECT_EQ(controller.Print1Click(true, source(40, 30)), PrintResult::Refused);
+    EXPECT_EQ(controller.printActionClick(true, source(40, 30)), PrintResult::Refused);
     ASSERT_EQ(run(std::string("cupsaccept ") + kQueue), 0);
     OutputSource broken = source(40, 30);
     broken.merge = [] { return std::optional<image::Raster>(); };
-    EXPECT_EQ(controller.Print1Click(true, broken), PrintResult::Refused);
+    EXPECT_EQ(controller.printActionClick(true, broken), PrintResult::Refused);
     EXPECT_EQ(messages, (std::vector<std::string>{settings.MsgPrintErr, settings.MsgPrintErr}));
 }
 

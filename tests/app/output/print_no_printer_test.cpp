@@ -22,7 +22,7 @@ TEST(PrintWithoutPrinters, SaysPrinterError) {
     source.merge = [] { return std::optional<image::Raster>(image::Raster(8, 6)); };
     source.loadedWidth = 8;
     source.loadedHeight = 6;
-    EXPECT_EQ(controller.Print1Click(true, source), PrintResult::NoPrinters);
+    EXPECT_EQ(controller.printActionClick(true, source), PrintResult::NoPrinters);
     EXPECT_EQ(messages, (std::vector<std::string>{kPrinterErrorText}));
     EXPECT_FALSE(asked);
 }

@@ -210,7 +210,7 @@ TEST(SaveCommands, FirstSaveAsksThenTheButtonOverwritesWithoutAsking) {
     h.dialog.answers.push_back(SaveDialogChoice{chosen, 2});
     SaveCommandContext c = h.context();
 
-    SpeedButton1Click(c);
+    saveButtonClick(c);
     ASSERT_EQ(h.dialog.asked.size(), 1U);
     EXPECT_EQ(h.dialog.asked[0].folder, folder.path());
     EXPECT_EQ(h.dialog.asked[0].fileName, "R-57_240131_01.JPG");
@@ -224,8 +224,8 @@ TEST(SaveCommands, FirstSaveAsksThenTheButtonOverwritesWithoutAsking) {
     EXPECT_EQ(h.buttons, (std::vector<bool>{false, true}));
 
     std::filesystem::remove(chosen);
-    SpeedButton1Click(c);
-    OverWrite1Click(c);
+    saveButtonClick(c);
+    overwriteActionClick(c);
     EXPECT_EQ(h.dialog.asked.size(), 1U) << "a saved image is written again without a dialog";
     EXPECT_TRUE(std::filesystem::exists(chosen));
     EXPECT_TRUE(h.messages.empty());
@@ -235,9 +235,9 @@ TEST(SaveCommands, NoImageDoesNothing) {
     Harness h;
     SaveCommandContext c = h.context();
     c.hasImage = false;
-    SpeedButton1Click(c);
-    OverWrite1Click(c);
-    Save1Click(c);
+    saveButtonClick(c);
+    overwriteActionClick(c);
+    saveActionClick(c);
     EXPECT_TRUE(h.dialog.asked.empty());
     EXPECT_TRUE(h.buttons.empty());
 }
@@ -248,7 +248,7 @@ TEST(SaveCommands, CancelledDialogWritesNothing) {
     h.saveFolder = folder.path();
     h.dialog.answers.push_back(std::nullopt);
     SaveCommandContext c = h.context();
-    SpeedButton1Click(c);
+    saveButtonClick(c);
     EXPECT_TRUE(h.state.SavedFileName.empty());
     EXPECT_TRUE(folder.names().empty());
     EXPECT_EQ(h.buttons, (std::vector<bool>{false, true}));
@@ -273,14 +273,14 @@ TEST_P(SaveFailure, ReportsAndLeavesTheImageUnsaved) {
     h.dialog.answers.push_back(std::nullopt);
     SaveCommandContext c2 = h.context();
 
-    SpeedButton1Click(c2);
+    saveButtonClick(c2);
     ASSERT_EQ(h.messages.size(), c.messages.size());
     for (std::size_t i = 0; i < c.messages.size(); ++i) {
         EXPECT_EQ(h.messages[i].substr(0, c.messages[i].size()), c.messages[i]) << i;
     }
     EXPECT_TRUE(h.state.SavedFileName.empty());
     // The next press asks again.
-    SpeedButton1Click(c2);
+    saveButtonClick(c2);
     EXPECT_EQ(h.dialog.asked.size(), 2U);
 }
 
@@ -303,7 +303,7 @@ TEST(SaveCommands, NonFileTargetFailsTheSaveAndSurvives) {
     h.state.SavedFileName = pipe.string();
     h.state.SavedFileType = FileTypeCode::Jpeg;
     SaveCommandContext c = h.context();
-    OverWrite1Click(c);
+    overwriteActionClick(c);
     EXPECT_EQ(h.messages, (std::vector<std::string>{"Image file save failed"}));
     EXPECT_TRUE(h.state.SavedFileName.empty());
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
@@ -315,7 +315,7 @@ TEST(SaveCommands, FailedMergeReportsAndWritesNothing) {
     h.imageSource.merge = [] { return std::optional<image::Raster>(); };
     h.dialog.answers.push_back(SaveDialogChoice{folder.path() / "x.JPG", 1});
     SaveCommandContext c = h.context();
-    Save1Click(c);
+    saveActionClick(c);
     EXPECT_EQ(h.messages, (std::vector<std::string>{"Image file save failed"}));
     EXPECT_TRUE(h.state.SavedFileName.empty());
     EXPECT_TRUE(folder.names().empty());
@@ -330,7 +330,7 @@ TEST(SaveCommands, PdfCancelOnTheFirstRowLeavesNoFileNoMessageUnsaved) {
     h.pdfRowsBeforeCancel = 1;
     h.dialog.answers.push_back(SaveDialogChoice{folder.path() / "R-57_240131_01.PDF", 3});
     SaveCommandContext c = h.context();
-    Save1Click(c);
+    saveActionClick(c);
     EXPECT_TRUE(folder.names().empty());
     EXPECT_TRUE(h.messages.empty());
     EXPECT_TRUE(h.state.SavedFileName.empty());
@@ -346,8 +346,8 @@ TEST(SaveCommands, SaveAsAlwaysAsksAndKeepsItsNameForTheSameImage) {
     h.dialog.answers.push_back(std::nullopt);
     h.dialog.answers.push_back(std::nullopt);
     SaveCommandContext c = h.context();
-    Save1Click(c);
-    Save1Click(c);
+    saveActionClick(c);
+    saveActionClick(c);
     ASSERT_EQ(h.dialog.asked.size(), 2U);
     EXPECT_EQ(h.dialog.asked[0].fileName, "R-57_240131_01.JPG");
     EXPECT_EQ(h.dialog.asked[1].fileName, "notes.JPG");
@@ -355,7 +355,7 @@ TEST(SaveCommands, SaveAsAlwaysAsksAndKeepsItsNameForTheSameImage) {
     EXPECT_EQ(h.state.SavedFileName, (folder.path() / "notes.JPG").string());
 
     h.state.startNewImage();
-    Save1Click(c);
+    saveActionClick(c);
     EXPECT_EQ(h.dialog.asked[2].fileName, "R-57_240131_01.JPG") << "a new image gets a new name";
 }
 
@@ -365,7 +365,7 @@ TEST(SaveCommands, SaveAsMovesTheFolderOnlyOnSuccess) {
     h.saveFolder = folder.path();
     h.dialog.answers.push_back(SaveDialogChoice{"/proc/x.JPG", 1});
     SaveCommandContext c = h.context();
-    Save1Click(c);
+    saveActionClick(c);
     EXPECT_EQ(h.saveFolder, folder.path());
 }
 
@@ -394,8 +394,8 @@ TEST(SaveFolderStore, CommandsReportTheNewFolder) {
     SaveCommandContext c = h.context();
     std::vector<std::filesystem::path> stored;
     c.saveFolderChanged = [&](const std::filesystem::path &f) { stored.push_back(f); };
-    SpeedButton1Click(c);
-    SpeedButton1Click(c);
+    saveButtonClick(c);
+    saveButtonClick(c);
     EXPECT_EQ(stored, (std::vector<std::filesystem::path>{other.path()}));
 }
 

@@ -1,8 +1,8 @@
 // The Qt save dialog follows the model when the type or folder changes, and
 // the PDF progress dialog's Cancel on the first row leaves no file.
-#include "gui/output/form_progress.h"
 #include "gui/output/save_controller.h"
 #include "gui/output/save_dialog.h"
+#include "gui/output/save_progress_dialog.h"
 
 #include "../shell/qt_app.h"
 #include "temp_folder.h"
@@ -71,7 +71,7 @@ TEST(SaveControllerWidget, CancelOnTheFirstPdfRowLeavesNoFileAndNoMessage) {
     r57::testing::TempFolder folder;
     config::IniSettings settings;
     ImageSaveState state;
-    TFormProgress progress(settings);
+    SaveProgressDialog progress(settings);
     SaveController controller(settings, state, nullptr, &progress);
     std::vector<std::string> messages;
     controller.setMessageSink(
@@ -79,7 +79,7 @@ TEST(SaveControllerWidget, CancelOnTheFirstPdfRowLeavesNoFileAndNoMessage) {
     const std::filesystem::path chosen = folder.path() / "a.PDF";
     controller.setDialog([&](const SaveDialogRequest &, const SaveDialogModel &) {
         // The user presses Cancel as soon as the progress dialog shows.
-        QTimer::singleShot(0, progress.Button1, [&] { progress.Button1->click(); });
+        QTimer::singleShot(0, progress.cancelButton, [&] { progress.cancelButton->click(); });
         return std::optional<SaveDialogChoice>(SaveDialogChoice{chosen, 3});
     });
     std::filesystem::path saveFolder = folder.path();
@@ -88,13 +88,13 @@ TEST(SaveControllerWidget, CancelOnTheFirstPdfRowLeavesNoFileAndNoMessage) {
     source.merge = [] { return std::optional<image::Raster>(image::Raster(60, 500)); };
     source.loadedWidth = 60;
     source.loadedHeight = 500;
-    controller.SpeedButton1Click({true, source, "R-57", saveFolder, saveType});
+    controller.saveButtonClick({true, source, "R-57", saveFolder, saveType});
     EXPECT_FALSE(std::filesystem::exists(chosen));
     EXPECT_TRUE(folder.names().empty());
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(state.SavedFileName.empty());
     EXPECT_FALSE(progress.isVisible());
-    EXPECT_LE(progress.ProgressBar1->value(), 1) << "stopped on the first row";
+    EXPECT_LE(progress.progressBar->value(), 1) << "stopped on the first row";
 }
 
 } // namespace

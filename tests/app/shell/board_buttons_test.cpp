@@ -7,9 +7,9 @@
 
 #include "gui/image/layered_view.h"
 #include "image/window_model/projection_handles.h"
+#include "ports/usb_protocol.h"
 #include "scan_image.h"
 #include "shell/window_set.h"
-#include "ports/usb_protocol.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -60,10 +60,10 @@ protected:
         main.show();
         QElapsedTimer waited;
         waited.start();
-        while (!main.Timer4().isActive() && waited.elapsed() < 30000) {
+        while (!main.keepVisibleTimer().isActive() && waited.elapsed() < 30000) {
             QCoreApplication::processEvents();
         }
-        ASSERT_TRUE(main.Timer4().isActive());
+        ASSERT_TRUE(main.keepVisibleTimer().isActive());
         r57::capture::WorkingValues &v = main.values();
         v.ConnectMode = r57::capture::ConnectNetwork;
         v.BoardAddress = "192.168.0.10";
@@ -74,22 +74,22 @@ protected:
     // While a dialog is shown the main window must be out of reach.
     void expectMainWindowDetached() {
         EXPECT_FALSE(main.MainButtonsEnabled());
-        EXPECT_FALSE(main.Timer4().isActive());
+        EXPECT_FALSE(main.keepVisibleTimer().isActive());
     }
 
     void expectMainWindowBack() {
         EXPECT_TRUE(main.MainButtonsEnabled());
-        EXPECT_TRUE(main.Timer4().isActive());
+        EXPECT_TRUE(main.keepVisibleTimer().isActive());
         EXPECT_TRUE(main.isVisible());
-        EXPECT_FALSE(windows.pxFormProgress.isVisible());
-        EXPECT_FALSE(windows.pxFormProgressF.isVisible());
+        EXPECT_FALSE(windows.captureProgress.isVisible());
+        EXPECT_FALSE(windows.feedProgress.isVisible());
         EXPECT_FALSE(windows.boardWorkflows.running());
         EXPECT_EQ(lan.activeCaptures(), 0);
     }
 
     r57::testing::TempFolder folder;
     r57::shell::WindowSet windows{folder.path() / "R57Software.ini"};
-    r57::shell::TFormMain &main = windows.formMain;
+    r57::shell::MainWindow &main = windows.formMain;
     r57::testing::FakeClock clock;
     r57::testing::FakeLan lan{clock};
     r57::testing::TempFolder drive;
@@ -101,11 +101,11 @@ protected:
 TEST_F(BoardButtons, ScanButtonOpensTheComposedCaptureAndGivesTheMainWindowBack) {
     start();
     std::string title;
-    whenShown(windows.pxFormProgress, [&] {
-        title = windows.pxFormProgress.windowTitle().toStdString();
+    whenShown(windows.captureProgress, [&] {
+        title = windows.captureProgress.windowTitle().toStdString();
         expectMainWindowDetached();
     });
-    main.SpBtColorScan->click();
+    main.scanButton->click();
 
     ASSERT_TRUE(windows.boardWorkflows.lastCapture());
     EXPECT_EQ(windows.boardWorkflows.lastCapture()->end, r57::capture::CaptureEnd::Composed);
@@ -114,9 +114,9 @@ TEST_F(BoardButtons, ScanButtonOpensTheComposedCaptureAndGivesTheMainWindowBack)
     EXPECT_EQ(grabs, 1);
     EXPECT_EQ(main.LabelDevice->text(), "Glyphboard R-57 ");
 
-    r57::image::TfrmImg &image = windows.frmImg;
+    r57::image::ImageWindow &image = windows.imageWindow;
     EXPECT_TRUE(image.isVisible());
-    EXPECT_TRUE(image.VIkDisp1->hasLayerImage(r57::image::kProjectionLayer));
+    EXPECT_TRUE(image.boardView->hasLayerImage(r57::image::kProjectionLayer));
     EXPECT_TRUE(image.statusText().isEmpty()) << "all four marks found";
     Raster merged;
     ASSERT_EQ(image.ComposeLayers(merged), 0);
@@ -136,18 +136,18 @@ TEST_F(BoardButtons, ScanButtonOpensTheComposedCaptureAndGivesTheMainWindowBack)
 TEST_F(BoardButtons, FeedButtonShowsTheFeedDialogUntilTheBoardIsIdle) {
     start();
     lan.statuses = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
-    whenShown(windows.pxFormProgressF, [&] {
-        EXPECT_EQ(windows.pxFormProgressF.windowTitle(), "Sheet-scroll is in progress...");
+    whenShown(windows.feedProgress, [&] {
+        EXPECT_EQ(windows.feedProgress.windowTitle(), "Sheet-scroll is in progress...");
         expectMainWindowDetached();
         lan.statuses = {{0, 0, 0, 0, 0}};
     });
-    main.SpBtFeed->click();
+    main.feedButton->click();
     EXPECT_EQ(lan.feeds, 1);
     EXPECT_TRUE(messages.empty());
     expectMainWindowBack();
 
     // A second press within two seconds (of the board's clock) is ignored.
-    main.SpBtFeed->click();
+    main.feedButton->click();
     EXPECT_EQ(lan.feeds, 1);
 }
 

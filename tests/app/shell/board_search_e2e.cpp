@@ -3,9 +3,9 @@
 // namespace of its own). Not registered with CTest by itself.
 #include "qt_app.h"
 
-#include "gui/config/form_settings.h"
-#include "gui/image/frm_img.h"
-#include "shell/form_main.h"
+#include "gui/config/settings_dialog.h"
+#include "gui/image/image_window.h"
+#include "shell/main_window.h"
 #include "shell/window_set.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,8 @@ TEST(BoardSearchE2E, TheSettingsDialogListsTheSimulatedBoard) {
     testApp();
     r57::shell::WindowSet windows(std::filesystem::temp_directory_path() / "r57-e2e-absent" /
                                   "R57Software.ini");
-    r57::shell::TFormMain &main = windows.formMain;
-    r57::config::TFormSettings &dialog = windows.formSettings;
+    r57::shell::MainWindow &main = windows.formMain;
+    r57::config::SettingsDialog &dialog = windows.formSettings;
     main.show();
     QCoreApplication::processEvents();
 

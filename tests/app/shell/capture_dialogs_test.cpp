@@ -48,9 +48,9 @@ protected:
         });
     }
 
-    r57::capture::TpxFormProgress progress{texts};
-    r57::capture::TpxFormProgressF progressF{texts};
-    r57::capture::TkpPass password{texts};
+    r57::capture::CaptureProgressDialog progress{texts};
+    r57::capture::FeedProgressDialog progressF{texts};
+    r57::capture::PasswordDialog password{texts};
     QtUi qtUi{texts, {progress, progressF, password}, nullptr};
     std::vector<std::string> messages;
 };

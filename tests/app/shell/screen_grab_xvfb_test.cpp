@@ -3,10 +3,10 @@
 // main window and the marks kept out of the picture and shown again after.
 #include "qt_app.h"
 
-#include "gui/image/frm_maker_manager.h"
+#include "gui/image/projector_marks.h"
 #include "gui/screen/enumerate_monitors.h"
 #include "gui/screen/grab_monitor.h"
-#include "shell/form_main.h"
+#include "shell/main_window.h"
 #include "shell/projector_capture_hooks.h"
 
 #include <gtest/gtest.h>
@@ -128,11 +128,11 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        m_main = std::make_unique<shell::TFormMain>(m_settings,
-                                                    std::filesystem::temp_directory_path() /
-                                                        "r57-grab-absent" / "R57Software.ini");
-        m_markers = std::make_unique<image::TfrmMakerManager>(m_main->values().MonitorIndex,
-                                                              m_main->values().ProjectorMonitor);
+        m_main = std::make_unique<shell::MainWindow>(m_settings,
+                                                     std::filesystem::temp_directory_path() /
+                                                         "r57-grab-absent" / "R57Software.ini");
+        m_markers = std::make_unique<image::ProjectorMarks>(m_main->values().MonitorIndex,
+                                                            m_main->values().ProjectorMonitor);
         m_main->setPeers({nullptr, nullptr, m_markers.get(), nullptr, nullptr});
         m_main->setMessageSink([this](const std::string &m) { m_messages.push_back(m); });
         // The marks on the projector, the main window in its middle.
@@ -156,7 +156,7 @@ protected:
 
     bool marksVisible() const {
         for (int corner = 0; corner < 4; ++corner) {
-            const image::TfrmMarker *m = m_markers->marker(corner);
+            const image::MarkWindow *m = m_markers->marker(corner);
             if (m == nullptr || !m->isVisible()) {
                 return false;
             }
@@ -165,8 +165,8 @@ protected:
     }
 
     config::IniSettings m_settings;
-    std::unique_ptr<shell::TFormMain> m_main;
-    std::unique_ptr<image::TfrmMakerManager> m_markers;
+    std::unique_ptr<shell::MainWindow> m_main;
+    std::unique_ptr<image::ProjectorMarks> m_markers;
     std::vector<std::string> m_messages;
 };
 

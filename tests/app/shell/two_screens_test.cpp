@@ -2,10 +2,10 @@
 // projector to its right (offscreen platform configured by two_screens.json).
 #include "qt_app.h"
 
-#include "gui/config/form_settings.h"
-#include "gui/image/frm_img.h"
-#include "gui/image/frm_maker_manager.h"
-#include "shell/form_main.h"
+#include "gui/config/settings_dialog.h"
+#include "gui/image/image_window.h"
+#include "gui/image/projector_marks.h"
+#include "shell/main_window.h"
 #include "shell/window_set.h"
 
 #include <gtest/gtest.h>
@@ -34,19 +34,19 @@ protected:
 TEST_F(TwoScreens, MainWindowAndMarksFollowTheirScreens) {
     const fs::path ini = fs::temp_directory_path() / "r57-two-screens-absent" / "R57Software.ini";
     r57::shell::WindowSet windows(ini);
-    r57::shell::TFormMain &main = windows.formMain;
-    r57::config::TFormSettings &dialog = windows.formSettings;
-    r57::image::TfrmMakerManager &markers = windows.makerManager;
-    r57::image::TfrmImg &image = windows.frmImg;
+    r57::shell::MainWindow &main = windows.formMain;
+    r57::config::SettingsDialog &dialog = windows.formSettings;
+    r57::image::ProjectorMarks &markers = windows.makerManager;
+    r57::image::ImageWindow &image = windows.imageWindow;
 
     EXPECT_EQ(main.pos(), QPoint(1614, 54));
     main.show();
     QElapsedTimer clock;
     clock.start();
-    while (!main.Timer4().isActive() && clock.elapsed() < 30000) {
+    while (!main.keepVisibleTimer().isActive() && clock.elapsed() < 30000) {
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(main.Timer4().isActive());
+    ASSERT_TRUE(main.keepVisibleTimer().isActive());
 
     // The monitor table and the list, in the screens' order.
     const r57::image::MonitorTable &table = image.monitorTable();
@@ -66,13 +66,13 @@ TEST_F(TwoScreens, MainWindowAndMarksFollowTheirScreens) {
     dialog.show();
     dialog.ComboBoxMonitor->setCurrentIndex(1);
     dialog.ComboBoxMark->setCurrentIndex(2);
-    dialog.BitBtnSetOK->click();
+    dialog.okButton->click();
     EXPECT_EQ(main.values().MonitorIndex, 1);
     const QRect expected[4] = {QRect(1920, 16, 27, 27), QRect(2944 - 27, 16, 27, 27),
                                QRect(2944 - 27, 768 - 27 - 16, 27, 27),
                                QRect(1920, 768 - 27 - 16, 27, 27)};
     for (int corner = 0; corner < 4; ++corner) {
-        const r57::image::TfrmMarker *m = markers.marker(corner);
+        const r57::image::MarkWindow *m = markers.marker(corner);
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(m->isVisible());
         EXPECT_EQ(m->geometry(), expected[corner]) << corner;

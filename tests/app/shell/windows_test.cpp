@@ -2,13 +2,13 @@
 #include "qt_app.h"
 
 #include "config/ini_file_io.h"
-#include "gui/config/form_settings.h"
-#include "gui/image/frm_img.h"
-#include "gui/image/frm_maker_manager.h"
+#include "gui/config/settings_dialog.h"
+#include "gui/image/image_window.h"
+#include "gui/image/projector_marks.h"
 #include "image/detection/marker_geometry.h"
 #include "image/detection/marker_ring.h"
 #include "platform/system/folders.h"
-#include "shell/form_main.h"
+#include "shell/main_window.h"
 #include "shell/main_window_model.h"
 #include "shell/window_set.h"
 #include "temp_folder.h"
@@ -54,7 +54,7 @@ std::string readFile(const fs::path &file) {
 struct Program {
     explicit Program(const fs::path &ini)
         : windows(ini), settings(windows.settings), main(windows.formMain),
-          dialog(windows.formSettings), markers(windows.makerManager), image(windows.frmImg) {
+          dialog(windows.formSettings), markers(windows.makerManager), image(windows.imageWindow) {
         main.setMessageSink([this](const std::string &m) { messages.push_back(m); });
     }
 
@@ -63,18 +63,18 @@ struct Program {
         main.show();
         QElapsedTimer clock;
         clock.start();
-        while (!main.Timer4().isActive() && clock.elapsed() < 30000) {
+        while (!main.keepVisibleTimer().isActive() && clock.elapsed() < 30000) {
             QCoreApplication::processEvents();
         }
-        ASSERT_TRUE(main.Timer4().isActive());
+        ASSERT_TRUE(main.keepVisibleTimer().isActive());
     }
 
     r57::shell::WindowSet windows;
     r57::config::IniSettings &settings;
-    r57::shell::TFormMain &main;
-    r57::config::TFormSettings &dialog;
-    r57::image::TfrmMakerManager &markers;
-    r57::image::TfrmImg &image;
+    r57::shell::MainWindow &main;
+    r57::config::SettingsDialog &dialog;
+    r57::image::ProjectorMarks &markers;
+    r57::image::ImageWindow &image;
     std::vector<std::string> messages;
 };
 
@@ -94,26 +94,26 @@ TEST_F(Windows, MainWindowIsASmallBorderlessTopmostWindowNearTheTopRight) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const auto expected = r57::shell::mainWindowPosition(screen.width(), screen.height());
     EXPECT_EQ(w.pos(), QPoint(expected.left, expected.top));
-    EXPECT_EQ(p.main.SpBtFeed->toolTip(), "Feed/Stop");
-    EXPECT_EQ(p.main.SpBtSetting->toolTip(), "Setup");
-    EXPECT_EQ(p.main.SpBtClose->toolTip(), "Close");
-    EXPECT_EQ(p.main.SpBtMark->toolTip(), "Marking");
+    EXPECT_EQ(p.main.feedButton->toolTip(), "Feed/Stop");
+    EXPECT_EQ(p.main.settingsButton->toolTip(), "Setup");
+    EXPECT_EQ(p.main.closeButton->toolTip(), "Close");
+    EXPECT_EQ(p.main.marksButton->toolTip(), "Marking");
     EXPECT_TRUE(p.main.LabelVerTitle->text().startsWith('V'));
     EXPECT_EQ(p.main.LabelTitle->text(), "DARO R-57 Software");
-    EXPECT_TRUE(p.main.SpBtMark->isHidden()); // until the start-up completes
-    EXPECT_FALSE(p.main.Timer4().isActive());
+    EXPECT_TRUE(p.main.marksButton->isHidden()); // until the start-up completes
+    EXPECT_FALSE(p.main.keepVisibleTimer().isActive());
 }
 
 TEST_F(Windows, StartUpShowsTheButtonsTheDeviceLabelAndTheMarks) {
     Program p(ini());
     p.start();
     EXPECT_EQ(p.main.LabelDevice->text(), "Glyphboard   ");
-    EXPECT_EQ(p.main.SpBtColorScan->pos(), QPoint(4, 23));
-    EXPECT_EQ(p.main.SpBtMark->pos(), QPoint(58, 23));
-    EXPECT_EQ(p.main.SpBtFeed->pos(), QPoint(112, 23));
-    EXPECT_EQ(p.main.SpBtSetting->pos(), QPoint(166, 23));
-    EXPECT_TRUE(p.main.SpBtMark->isVisible());
-    EXPECT_EQ(p.main.SpBtColorScan->toolTip(), "Obtain annotated image");
+    EXPECT_EQ(p.main.scanButton->pos(), QPoint(4, 23));
+    EXPECT_EQ(p.main.marksButton->pos(), QPoint(58, 23));
+    EXPECT_EQ(p.main.feedButton->pos(), QPoint(112, 23));
+    EXPECT_EQ(p.main.settingsButton->pos(), QPoint(166, 23));
+    EXPECT_TRUE(p.main.marksButton->isVisible());
+    EXPECT_EQ(p.main.scanButton->toolTip(), "Obtain annotated image");
     EXPECT_EQ(p.main.values().BoardPort, 60001);
     EXPECT_EQ(p.main.saveDialogState().folder, r57::platform::documentsFolder());
     EXPECT_EQ(p.main.saveDialogState().type, r57::output::FileTypeCode::Jpeg);
@@ -127,7 +127,7 @@ TEST_F(Windows, StartUpShowsTheButtonsTheDeviceLabelAndTheMarks) {
     const auto g = r57::image::computeMarkerGeometry(
         {screen.x(), screen.y(), screen.width(), screen.height()});
     for (int corner = 0; corner < 4; ++corner) {
-        const r57::image::TfrmMarker *m = p.markers.marker(corner);
+        const r57::image::MarkWindow *m = p.markers.marker(corner);
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(m->isVisible());
         EXPECT_TRUE(m->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -142,10 +142,10 @@ TEST_F(Windows, StartUpShowsTheButtonsTheDeviceLabelAndTheMarks) {
 TEST_F(Windows, TheWindowMaskLeavesOnlyTheRing) {
     int monitorIndex = 0;
     r57::image::ScreenArea area;
-    r57::image::TfrmMakerManager manager(monitorIndex, area);
+    r57::image::ProjectorMarks manager(monitorIndex, area);
     testApp();
     manager.ShowMarkers(true, Rgb{0, 0, 255});
-    const r57::image::TfrmMarker *m = manager.marker(0);
+    const r57::image::MarkWindow *m = manager.marker(0);
     ASSERT_NE(m, nullptr);
     const int d = m->width();
     const QRegion mask = m->mask();
@@ -182,10 +182,10 @@ TEST_F(Windows, DetachedButtonsDoNothingUntilAttachedAgain) {
 
     p.main.EnableMainButtons(false);
     const bool marksBefore = p.main.values().MarksShown;
-    p.main.SpBtColorScan->click();
-    p.main.SpBtFeed->click();
-    p.main.SpBtMark->click();
-    p.main.SpBtClose->click();
+    p.main.scanButton->click();
+    p.main.feedButton->click();
+    p.main.marksButton->click();
+    p.main.closeButton->click();
     EXPECT_EQ(captures, 0);
     EXPECT_EQ(feeds, 0);
     EXPECT_EQ(p.main.values().MarksShown, marksBefore);
@@ -194,9 +194,9 @@ TEST_F(Windows, DetachedButtonsDoNothingUntilAttachedAgain) {
 
     p.main.EnableMainButtons(true);
     p.main.EnableMainButtons(true); // attaching twice still runs each handler once
-    p.main.SpBtColorScan->click();
-    p.main.SpBtFeed->click();
-    p.main.SpBtMark->click();
+    p.main.scanButton->click();
+    p.main.feedButton->click();
+    p.main.marksButton->click();
     EXPECT_EQ(captures, 1);
     EXPECT_EQ(feeds, 1);
     EXPECT_NE(p.main.values().MarksShown, marksBefore);
@@ -207,7 +207,7 @@ TEST_F(Windows, WithoutAUserGuideTheHelpButtonSaysWhereItBelongs) {
     Program p(ini());
     p.start();
     p.main.EnableMainButtons(false); // help stays live
-    p.main.SpBtHelp->click();
+    p.main.helpButton->click();
     ASSERT_EQ(p.messages.size(), 1U);
     EXPECT_NE(p.messages[0].find("user guide was not found"), std::string::npos);
     EXPECT_NE(p.messages[0].find("share/r57software/help/index.html"), std::string::npos);
@@ -224,7 +224,7 @@ TEST_F(Windows, SettingsSurviveTheCloseButtonAndNothingElse) {
         EXPECT_FALSE(p.main.isVisible());
         EXPECT_FALSE(fs::exists(ini()));
         p.main.show();
-        p.main.SpBtClose->click();
+        p.main.closeButton->click();
         EXPECT_FALSE(p.main.isVisible());
     }
     const std::string written = readFile(ini());
@@ -239,7 +239,7 @@ TEST_F(Windows, SettingsSurviveTheCloseButtonAndNothingElse) {
     EXPECT_EQ(next.main.values().BoardAddress, "127.0.0.2");
     EXPECT_EQ(next.main.values().BoardPort, 60005);
     EXPECT_TRUE(next.dialog.RadioButtonNetworkConnect->isChecked());
-    EXPECT_EQ(next.dialog.TEditBoardConnect->text(), "127.0.0.2");
+    EXPECT_EQ(next.dialog.boardAddressEdit->text(), "127.0.0.2");
 }
 
 struct UnwritableCase {
@@ -286,7 +286,7 @@ TEST_F(Windows, WhenTheSettingsCannotBeWrittenTheCloseButtonSaysSoAndStillCloses
         Program p(ini);
         p.start();
         p.main.values().BoardAddress = "127.0.0.2";
-        p.main.SpBtClose->click();
+        p.main.closeButton->click();
         EXPECT_FALSE(p.main.isVisible()) << c.name;
         ASSERT_EQ(p.messages.size(), 1u) << c.name;
         EXPECT_NE(p.messages[0].find(ini.string()), std::string::npos)
@@ -309,13 +309,13 @@ TEST_F(Windows, AnUnwritableSettingsFileStillLeavesTheUnsavedImageQuestion) {
         return answer;
     });
     p.image.show();
-    p.main.SpBtClose->click();
+    p.main.closeButton->click();
     EXPECT_EQ(p.messages.size(), 1u);
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(p.main.isVisible()); // the image is kept
 
     answer = true;
-    p.main.SpBtClose->click();
+    p.main.closeButton->click();
     EXPECT_EQ(p.messages.size(), 2u);
     EXPECT_EQ(questions, 2);
     EXPECT_FALSE(p.main.isVisible());
@@ -336,13 +336,13 @@ TEST_F(Windows, AnUnsavedImageIsAskedAboutUnlessTheSessionEnds) {
     EXPECT_TRUE(p.main.isVisible());
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "The image is not saved. Would you like to finish the application?");
-    EXPECT_TRUE(p.main.Timer4().isActive()); // a refused close keeps the check running
+    EXPECT_TRUE(p.main.keepVisibleTimer().isActive()); // a refused close keeps the check running
 
     p.main.values().ShutdownPending = true;
     p.main.close();
     EXPECT_FALSE(p.main.isVisible());
     EXPECT_EQ(questions.size(), 1u);
-    EXPECT_FALSE(p.main.Timer4().isActive());
+    EXPECT_FALSE(p.main.keepVisibleTimer().isActive());
 }
 
 void press(QWidget *target, QPoint at) {
@@ -384,22 +384,22 @@ TEST_F(Windows, SettingsOkChecksTheFieldsFirst) {
     for (const Case &c : cases) {
         p.messages.clear();
         p.dialog.show();
-        p.dialog.TEditBoardConnect->setText(c.address);
-        p.dialog.TEditPortConnect->setText(c.port);
-        p.dialog.BitBtnSetOK->click();
+        p.dialog.boardAddressEdit->setText(c.address);
+        p.dialog.portEdit->setText(c.port);
+        p.dialog.okButton->click();
         ASSERT_EQ(p.messages.size(), 1u) << c.address << " " << c.port;
         EXPECT_EQ(p.messages[0], c.message);
         EXPECT_TRUE(p.dialog.isVisible());
-        EXPECT_TRUE(p.main.Timer4().isActive());
+        EXPECT_TRUE(p.main.keepVisibleTimer().isActive());
         EXPECT_EQ(p.main.values().BoardAddress, "");
         EXPECT_EQ(p.main.values().BoardPort, 60001);
     }
-    p.dialog.TEditBoardConnect->setText("192.168.0.300");
-    p.dialog.TEditPortConnect->setText("");
+    p.dialog.boardAddressEdit->setText("192.168.0.300");
+    p.dialog.portEdit->setText("");
     p.dialog.RadioButtonUSBConnect->setChecked(true);
     p.dialog.ComboBoxMark->setCurrentIndex(1);
     p.messages.clear();
-    p.dialog.BitBtnSetOK->click();
+    p.dialog.okButton->click();
     EXPECT_TRUE(p.messages.empty());
     EXPECT_FALSE(p.dialog.isVisible());
     EXPECT_EQ(p.main.values().BoardAddress, "192.168.0.300");
@@ -408,7 +408,7 @@ TEST_F(Windows, SettingsOkChecksTheFieldsFirst) {
     EXPECT_EQ(p.main.values().MarkColourIndex, 1);
     // The marks are on in red.
     EXPECT_TRUE(p.main.values().MarksShown);
-    const r57::image::TfrmMarker *m = p.markers.marker(0);
+    const r57::image::MarkWindow *m = p.markers.marker(0);
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->isVisible());
     EXPECT_EQ(m->ringImage().pixelColor(m->width() / 2, 2), QColor(255, 0, 0));
@@ -418,18 +418,18 @@ TEST_F(Windows, CancelAppliesNothingAndShowingRefreshesTheFields) {
     Program p(ini());
     p.start();
     p.dialog.show();
-    p.dialog.TEditBoardConnect->setText("10.1.1.1");
+    p.dialog.boardAddressEdit->setText("10.1.1.1");
     p.dialog.RadioButtonNetworkConnect->setChecked(true);
-    p.dialog.BitBtnSetCancel->click();
+    p.dialog.cancelButton->click();
     EXPECT_FALSE(p.dialog.isVisible());
     EXPECT_EQ(p.main.values().BoardAddress, "");
     EXPECT_EQ(p.main.values().ConnectMode, 0);
-    EXPECT_EQ(p.dialog.TEditBoardConnect->text(), "10.1.1.1");
+    EXPECT_EQ(p.dialog.boardAddressEdit->text(), "10.1.1.1");
     p.main.values().BoardPort = 61000;
     p.dialog.show();
     EXPECT_TRUE(p.dialog.RadioButtonAuto->isChecked());
-    EXPECT_EQ(p.dialog.TEditPortConnect->text(), "61000");
-    EXPECT_EQ(p.dialog.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(p.dialog.portEdit->text(), "61000");
+    EXPECT_EQ(p.dialog.tabs->currentIndex(), 0);
     p.dialog.close();
 }
 
@@ -473,7 +473,7 @@ TEST_F(Windows, TheBoardSearchFillsTheListAndAClickTakesTheAddress) {
 
     p.dialog.ListBoxBoardList->setCurrentRow(0);
     p.dialog.ListBoxBoardListClick();
-    EXPECT_EQ(p.dialog.TEditBoardConnect->text(), "127.0.0.2");
+    EXPECT_EQ(p.dialog.boardAddressEdit->text(), "127.0.0.2");
     p.dialog.close();
 }
 

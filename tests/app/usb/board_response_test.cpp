@@ -10,8 +10,8 @@
 using r57::testing::BoardFolder;
 using r57::testing::FakeClock;
 using r57::testing::ScriptUi;
-using r57::usb::TBoardResult;
 using r57::usb::UsbChannel;
+using r57::usb::UsbResultRecord;
 
 namespace {
 
@@ -46,8 +46,8 @@ protected:
 // The record the first n bytes of FullResult stand for (n from 4), written
 // out: missing bytes read as 0, so a value cut after its first byte keeps
 // that byte as its high byte.
-TBoardResult recordOfFirst(std::size_t n) {
-    static const std::array<TBoardResult, 16> records{{
+UsbResultRecord recordOfFirst(std::size_t n) {
+    static const std::array<UsbResultRecord, 16> records{{
         {0x01234567, 0, 0, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0},   // 4
         {0x01234567, 3, 0, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0},   // 5
         {0x01234567, 3, 5, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0},   // 6
@@ -82,9 +82,9 @@ TEST_F(Responses, FilesGiveProgressOrResult) {
         std::optional<Bytes> result;
         int answer;
         int progressValue; // expected GetBoardProgress afterwards
-        std::optional<TBoardResult> record;
+        std::optional<UsbResultRecord> record;
     };
-    TBoardResult zeroStatus;
+    UsbResultRecord zeroStatus;
     zeroStatus.Magic = 0x01234567;
     zeroStatus.Value1 = 16;
     const Case cases[] = {
@@ -124,9 +124,9 @@ TEST_F(Responses, FilesGiveProgressOrResult) {
         }
         EXPECT_EQ(local.ReadBoardResponse(), c.answer);
         EXPECT_EQ(local.GetBoardProgress(), c.progressValue);
-        TBoardResult got;
+        UsbResultRecord got;
         local.GetBoardResult(got);
-        EXPECT_EQ(got, c.record.value_or(TBoardResult{}));
+        EXPECT_EQ(got, c.record.value_or(UsbResultRecord{}));
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(Responses, EveryTruncatedResultFile) {
         board.write("result.bin",
                     Bytes(FullResult.begin(), FullResult.begin() + static_cast<long>(n)));
         const int answer = channel.ReadBoardResponse();
-        TBoardResult got;
+        UsbResultRecord got;
         channel.GetBoardResult(got);
         if (n == 0) {
             EXPECT_EQ(answer, 0);
@@ -160,7 +160,7 @@ TEST_F(Responses, ParseCountsOnlyTheGivenBytes) {
         const auto used = static_cast<std::size_t>(std::max(n, 0));
         if (used >= 4) {
             ASSERT_EQ(channel.ParseBoardResponse(FullResult, n), 257);
-            TBoardResult got;
+            UsbResultRecord got;
             channel.GetBoardResult(got);
             EXPECT_EQ(got, recordOfFirst(used));
         } else {

@@ -37,7 +37,7 @@ protected:
         files.setHidden(true);
         board->poll(now);
     }
-    std::optional<r57::usb::TBoardResult> result() const {
+    std::optional<r57::usb::UsbResultRecord> result() const {
         const auto bytes = files.read("result.bin");
         if (!bytes) {
             return std::nullopt;

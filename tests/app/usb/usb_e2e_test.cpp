@@ -127,7 +127,7 @@ TEST_F(UsbEndToEnd, CaptureThroughProgressToResultAndImage) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_GT(progress.front(), 0);
     EXPECT_LE(progress.back(), 100);
-    r57::usb::TBoardResult result;
+    r57::usb::UsbResultRecord result;
     channel.GetBoardResult(result);
     EXPECT_EQ(result.Magic, 0x01234567u);
     EXPECT_EQ(result.Status, 0);
@@ -151,7 +151,7 @@ TEST_F(UsbEndToEnd, BoardErrorArrivesAsStatus3WithItsCode) {
     startBoard({"--usb-fault", "status3:3"});
     sendCapture();
     pollUntilResult();
-    r57::usb::TBoardResult result;
+    r57::usb::UsbResultRecord result;
     channel.GetBoardResult(result);
     EXPECT_EQ(result.Status, 3);
     EXPECT_EQ(result.ErrorCode, 3);

@@ -170,7 +170,7 @@ TEST(Worker, StopDuringASleepReturnsAfterIt) {
     BoardFolder board;
     ChannelState state;
     GatedClock clock;
-    r57::usb::TCommunicationThread worker(state, board.roots(), clock);
+    r57::usb::CommunicationThread worker(state, board.roots(), clock);
     worker.Start();
     clock.waitUntilSleeping(1);
     EXPECT_TRUE(board.hidden()) << "the first pass ran";
@@ -191,7 +191,7 @@ TEST(Worker, StopDuringASleepReturnsAfterIt) {
 TEST(Worker, AFailedPassDoesNotEndTheWorker) {
     FakeClock clock{r57::testing::kChannelYield};
     std::atomic<int> runs{0};
-    r57::usb::TCommunicationThread worker(
+    r57::usb::CommunicationThread worker(
         [&runs] {
             if (runs.fetch_add(1) < 2) {
                 throw std::runtime_error("drive went away mid-pass");

@@ -1,7 +1,7 @@
-#include "frm_img.h"
+#include "image_window.h"
 
 #include "capture/settings_rules.h"
-#include "gui/image/frm_full.h"
+#include "gui/image/full_screen_view.h"
 #include "gui/image/image_window_glyphs.h"
 #include "gui/image/layered_view.h"
 #include "gui/output/print_controller.h"
@@ -110,68 +110,68 @@ QList<QKeySequence> redoShortcuts() {
 
 } // namespace
 
-TfrmImg::TfrmImg(const config::IniSettings &settings)
+ImageWindow::ImageWindow(const config::IniSettings &settings)
     : QWidget(nullptr, Qt::Window), m_settings(settings) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    MainMenu1 = new QMenuBar(this);
-    outer->setMenuBar(MainMenu1);
-    FileF1 = MainMenu1->addMenu(QString());
-    OverWrite1 = FileF1->addAction(QString(), this, [this] { OverWrite1Click(); });
-    Save1 = FileF1->addAction(QString(), this, [this] { Save1Click(); });
-    FileF1->addSeparator();
-    Print1 = FileF1->addAction(QString(), this, [this] { Print1Click(); });
-    FileF1->addSeparator();
-    Undo1 = FileF1->addAction(tr("Undo adjustment"), this, [this] { undoAdjustment(); });
-    Undo1->setShortcut(QKeySequence::Undo);
-    Redo1 = FileF1->addAction(tr("Redo adjustment"), this, [this] { redoAdjustment(); });
-    Redo1->setShortcuts(redoShortcuts());
+    menus = new QMenuBar(this);
+    outer->setMenuBar(menus);
+    fileMenu = menus->addMenu(QString());
+    overwriteAction = fileMenu->addAction(QString(), this, [this] { overwriteActionClick(); });
+    saveAction = fileMenu->addAction(QString(), this, [this] { saveActionClick(); });
+    fileMenu->addSeparator();
+    printAction = fileMenu->addAction(QString(), this, [this] { printActionClick(); });
+    fileMenu->addSeparator();
+    undoAction = fileMenu->addAction(tr("Undo adjustment"), this, [this] { undoAdjustment(); });
+    undoAction->setShortcut(QKeySequence::Undo);
+    redoAction = fileMenu->addAction(tr("Redo adjustment"), this, [this] { redoAdjustment(); });
+    redoAction->setShortcuts(redoShortcuts());
     ResetArea =
-        FileF1->addAction(tr("Reset to detected area"), this, [this] { resetToDetectedArea(); });
+        fileMenu->addAction(tr("Reset to detected area"), this, [this] { resetToDetectedArea(); });
 
-    Panel1 = new QWidget(this);
-    outer->addWidget(Panel1, 1);
+    buttonPanel = new QWidget(this);
+    outer->addWidget(buttonPanel, 1);
 
-    SpeedButton1 = makeButton(Panel1, saveGlyph(), m_settings.HintSave);
-    SpeedButton2 = makeButton(Panel1, aspectGlyph(), m_settings.HintAspect);
-    SpeedButton3 = makeButton(Panel1, fullScreenGlyph(), m_settings.HintActualSize);
-    SpeedButton4 = makeButton(Panel1, printGlyph(), m_settings.HintPrint);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
+    saveButton = makeButton(buttonPanel, saveGlyph(), m_settings.HintSave);
+    aspectButton = makeButton(buttonPanel, aspectGlyph(), m_settings.HintAspect);
+    fullScreenButton = makeButton(buttonPanel, fullScreenGlyph(), m_settings.HintActualSize);
+    printButton = makeButton(buttonPanel, printGlyph(), m_settings.HintPrint);
+    connect(saveButton, &QToolButton::clicked, this, [this] { saveButtonClick(); });
+    connect(aspectButton, &QToolButton::clicked, this, [this] { aspectButtonClick(); });
+    connect(fullScreenButton, &QToolButton::clicked, this, [this] { fullScreenButtonClick(); });
+    connect(printButton, &QToolButton::clicked, this, [this] { printButtonClick(); });
 
-    VIkDisp1 = new LayeredView(Panel1);
-    VIkDisp1->setBorderShown(true);
-    VIkDisp1->setMouseTracking(true);
-    VIkDisp1->move(kDisplayLeft, kDisplayTop);
+    boardView = new LayeredView(buttonPanel);
+    boardView->setBorderShown(true);
+    boardView->setMouseTracking(true);
+    boardView->move(kDisplayLeft, kDisplayTop);
     connect(
-        VIkDisp1, &LayeredView::imageMousePressed, this,
-        [this](int layer, Qt::MouseButton b, int x, int y) { VIkDisp1MouseDown(layer, b, x, y); });
-    connect(VIkDisp1, &LayeredView::imageMouseMoved, this,
-            [this](Qt::MouseButtons, int x, int y) { VIkDisp1MouseMove(x, y); });
-    connect(VIkDisp1, &LayeredView::imageMouseReleased, this,
-            [this](int, Qt::MouseButton b, int x, int y) { VIkDisp1MouseUp(b, x, y); });
-    connect(VIkDisp1, &LayeredView::mouseLeft, this,
+        boardView, &LayeredView::imageMousePressed, this,
+        [this](int layer, Qt::MouseButton b, int x, int y) { boardViewMouseDown(layer, b, x, y); });
+    connect(boardView, &LayeredView::imageMouseMoved, this,
+            [this](Qt::MouseButtons, int x, int y) { boardViewMouseMove(x, y); });
+    connect(boardView, &LayeredView::imageMouseReleased, this,
+            [this](int, Qt::MouseButton b, int x, int y) { boardViewMouseUp(b, x, y); });
+    connect(boardView, &LayeredView::mouseLeft, this,
             [this] { applyAdjustment(m_adjuster.leave()); });
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(4, 0, 4, 2);
     StatusLine = new QLabel(this);
     StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    ProgressBar2 = new QProgressBar(this);
-    ProgressBar2->setRange(0, kProgressMax);
-    ProgressBar2->setTextVisible(false);
-    ProgressBar2->setMaximumHeight(14);
+    statusProgress = new QProgressBar(this);
+    statusProgress->setRange(0, kProgressMax);
+    statusProgress->setTextVisible(false);
+    statusProgress->setMaximumHeight(14);
     // Shown only while work runs; its place stays so the line does not jump.
-    QSizePolicy keepPlace = ProgressBar2->sizePolicy();
+    QSizePolicy keepPlace = statusProgress->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
-    ProgressBar2->setSizePolicy(keepPlace);
-    ProgressBar2->hide();
+    statusProgress->setSizePolicy(keepPlace);
+    statusProgress->hide();
     bottom->addWidget(StatusLine, 3);
-    bottom->addWidget(ProgressBar2, 1);
+    bottom->addWidget(statusProgress, 1);
     outer->addLayout(bottom);
 
     m_save = std::make_unique<output::SaveController>(m_settings, m_saveState, this, nullptr);
@@ -184,11 +184,12 @@ TfrmImg::TfrmImg(const config::IniSettings &settings)
     connect(m_moveResizeEnd, &QTimer::timeout, this,
             [this] { applyLayout(m_layout.notify(WindowTrigger::MoveResizeEnd, windowState())); });
 
-    Panel1->installEventFilter(this);
+    buttonPanel->installEventFilter(this);
     FormCreate();
 }
 
-void TfrmImg::setOutput(output::TFormProgress *progress, const std::filesystem::path &stateFile) {
+void ImageWindow::setOutput(output::SaveProgressDialog *progress,
+                            const std::filesystem::path &stateFile) {
     m_save = std::make_unique<output::SaveController>(m_settings, m_saveState, this, progress);
     m_save->setStateFile(stateFile);
     m_save->setEnableMainButtons([this](bool enable) {
@@ -198,16 +199,16 @@ void TfrmImg::setOutput(output::TFormProgress *progress, const std::filesystem::
     wireSaveController();
 }
 
-void TfrmImg::wireSaveController() {
+void ImageWindow::wireSaveController() {
     m_save->setSavedHandler([this](const std::filesystem::path &file) { imageSaved(file); });
 }
 
-void TfrmImg::imageSaved(const std::filesystem::path &file) {
+void ImageWindow::imageSaved(const std::filesystem::path &file) {
     m_savedLook = currentLook();
     StatusLine->setText(tr("Saved to %1").arg(QString::fromStdString(file.string())));
 }
 
-TfrmImg::SavedLook TfrmImg::currentLook() const {
+ImageWindow::SavedLook ImageWindow::currentLook() const {
     SavedLook look;
     if (m_adjuster.active()) {
         look.corners = m_adjuster.corners();
@@ -217,26 +218,26 @@ TfrmImg::SavedLook TfrmImg::currentLook() const {
     return look;
 }
 
-void TfrmImg::setSavedFileName(std::string name) {
+void ImageWindow::setSavedFileName(std::string name) {
     m_saveState.SavedFileName = std::move(name);
     m_savedLook = currentLook();
 }
 
-bool TfrmImg::mayReplaceImage() {
+bool ImageWindow::mayReplaceImage() {
     return !isVisible() || !m_model.loaded() || !imageUnsaved() ||
            askYesNo(m_settings.MsgFileNotSave);
 }
 
-bool TfrmImg::imageUnsaved() const {
+bool ImageWindow::imageUnsaved() const {
     return m_saveState.SavedFileName.empty() || !(m_savedLook == currentLook());
 }
 
-TfrmImg::~TfrmImg() {
+ImageWindow::~ImageWindow() {
     *m_alive = false;
     QThreadPool::globalInstance()->waitForDone();
 }
 
-void TfrmImg::FormCreate() {
+void ImageWindow::FormCreate() {
     m_monitorTable = {};
     m_saveState.startNewImage();
     QFont font(text(m_settings.Mode_Font));
@@ -244,28 +245,28 @@ void TfrmImg::FormCreate() {
         font.setPointSize(m_settings.Mode_Font_Size);
     setFont(font);
     setWindowTitle(text(m_settings.FrameDisplay));
-    FileF1->setTitle(text(m_settings.MenuFile));
-    OverWrite1->setText(text(m_settings.SubMenuOverWrite));
-    Save1->setText(text(m_settings.SubMenuSave));
-    Print1->setText(text(m_settings.SubMenuPrint));
+    fileMenu->setTitle(text(m_settings.MenuFile));
+    overwriteAction->setText(text(m_settings.SubMenuOverWrite));
+    saveAction->setText(text(m_settings.SubMenuSave));
+    printAction->setText(text(m_settings.SubMenuPrint));
     const ButtonRow row = imageWindowButtonRow(false);
-    SpeedButton1->move(row.save, kButtonTop);
-    SpeedButton2->hide();
-    SpeedButton3->move(row.fullScreen, kButtonTop);
-    SpeedButton4->move(row.print, kButtonTop);
+    saveButton->move(row.save, kButtonTop);
+    aspectButton->hide();
+    fullScreenButton->move(row.fullScreen, kButtonTop);
+    printButton->move(row.print, kButtonTop);
     resize(800, 600);
     updateActions();
 }
 
-int TfrmImg::EnumerateMonitors() {
+int ImageWindow::EnumerateMonitors() {
     return image::EnumerateMonitors(m_monitorTable);
 }
 
-ImageWindowInputs TfrmImg::inputs() const {
+ImageWindowInputs ImageWindow::inputs() const {
     return m_host.inputs ? m_host.inputs() : ImageWindowInputs{};
 }
 
-bool TfrmImg::askYesNo(const std::string &question) {
+bool ImageWindow::askYesNo(const std::string &question) {
     if (m_host.askYesNo)
         return m_host.askYesNo(question);
     QMessageBox box(QMessageBox::Question, text(m_settings.MsgConfirmation), text(question),
@@ -273,7 +274,7 @@ bool TfrmImg::askYesNo(const std::string &question) {
     return box.exec() == QMessageBox::Yes;
 }
 
-void TfrmImg::showMessage(const std::string &message) {
+void ImageWindow::showMessage(const std::string &message) {
     if (m_host.showMessage) {
         m_host.showMessage(message);
         return;
@@ -283,18 +284,18 @@ void TfrmImg::showMessage(const std::string &message) {
     box.exec();
 }
 
-void TfrmImg::setScreenshot(Raster screenshot) {
+void ImageWindow::setScreenshot(Raster screenshot) {
     m_screenshot = std::move(screenshot);
 }
 
-Size TfrmImg::screenSize() const {
+Size ImageWindow::screenSize() const {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {1024, 768};
     return {screen->geometry().width(), screen->geometry().height()};
 }
 
-ComposeSettings TfrmImg::composeSettings() const {
+ComposeSettings ImageWindow::composeSettings() const {
     const ImageWindowInputs in = inputs();
     ComposeSettings settings;
     settings.markColour = in.MarkColourIndex;
@@ -304,7 +305,7 @@ ComposeSettings TfrmImg::composeSettings() const {
     return settings;
 }
 
-int TfrmImg::openBoardFile(const std::filesystem::path &file) {
+int ImageWindow::openBoardFile(const std::filesystem::path &file) {
     const ImageWindowInputs in = inputs();
     BoardLoadOptions strips;
     strips.stripMode = m_stripMode;
@@ -322,7 +323,7 @@ int TfrmImg::openBoardFile(const std::filesystem::path &file) {
     return showScan(std::move(scan));
 }
 
-int TfrmImg::showScan(ComposedScan scan) {
+int ImageWindow::showScan(ComposedScan scan) {
     const int code = scan.code;
     const bool withoutScreenshot = scan.withoutScreenshot;
     if (!m_model.take(std::move(scan))) {
@@ -332,7 +333,7 @@ int TfrmImg::showScan(ComposedScan scan) {
     m_stripMode = m_model.stripMode();
     if (m_full && m_full->isVisible())
         m_full->close();
-    VIkDisp1->clearAll();
+    boardView->clearAll();
     m_adjuster.clear();
     m_rewarpGeneration = m_rewarpApplied; // a late re-warp of the old image is dropped
     StatusLine->clear();
@@ -356,24 +357,24 @@ int TfrmImg::showScan(ComposedScan scan) {
     return code;
 }
 
-void TfrmImg::PrepareImageWindow() {
-    SpeedButton2->show();
-    SpeedButton3->show();
+void ImageWindow::PrepareImageWindow() {
+    aspectButton->show();
+    fullScreenButton->show();
     const ButtonRow row = imageWindowButtonRow(m_model.AspectChangeAvailable());
-    SpeedButton1->move(row.save, kButtonTop);
-    SpeedButton2->setVisible(row.aspectShown);
+    saveButton->move(row.save, kButtonTop);
+    aspectButton->setVisible(row.aspectShown);
     if (row.aspectShown)
-        SpeedButton2->move(row.aspect, kButtonTop);
-    SpeedButton3->move(row.fullScreen, kButtonTop);
-    SpeedButton4->move(row.print, kButtonTop);
+        aspectButton->move(row.aspect, kButtonTop);
+    fullScreenButton->move(row.fullScreen, kButtonTop);
+    printButton->move(row.print, kButtonTop);
     if (const Raster *base = m_model.baseImage())
-        VIkDisp1->setBaseImage(*base);
-    VIkDisp1->refresh();
+        boardView->setBaseImage(*base);
+    boardView->refresh();
     if (isHidden())
         show();
 }
 
-void TfrmImg::PlaceImageWindow() {
+void ImageWindow::PlaceImageWindow() {
     std::vector<Rect> monitors;
     for (const QScreen *screen : QGuiApplication::screens()) {
         const QRect g = screen->geometry();
@@ -384,15 +385,15 @@ void TfrmImg::PlaceImageWindow() {
     const WindowPlacement placement =
         m_layout.place(screenSize(), origin, m_model.aspectRatio(), m_model.AspectSqueezed());
     m_applyingLayout = true;
-    VIkDisp1->setGeometry(kDisplayLeft, kDisplayTop, placement.display.width,
-                          placement.display.height);
+    boardView->setGeometry(kDisplayLeft, kDisplayTop, placement.display.width,
+                           placement.display.height);
     resize(placement.window.width, placement.window.height);
     move(placement.position.x, placement.position.y);
     m_applyingLayout = false;
     m_layout.formShow(placement.window);
 }
 
-void TfrmImg::showComposedImage() {
+void ImageWindow::showComposedImage() {
     const Raster &shot = m_model.screenshot();
     m_saveState.startNewImage();
     m_adjuster.layOut(adjusterSetup(m_model.composition(), {shot.width(), shot.height()}));
@@ -401,79 +402,79 @@ void TfrmImg::showComposedImage() {
     updateActions();
 }
 
-void TfrmImg::showComposition() {
+void ImageWindow::showComposition() {
     const Composition &c = m_model.composition();
-    VIkDisp1->clearAll();
-    VIkDisp1->setBaseImage(*c.base);
-    VIkDisp1->setLayerImage(kProjectionLayer, c.projection);
-    VIkDisp1->setLayerPosition(kProjectionLayer, toQPoint(c.projectionPosition));
-    VIkDisp1->setLayerTransparency(kProjectionLayer, false, {});
-    VIkDisp1->setLayerImage(kHandwritingLayer, *c.handwriting);
-    VIkDisp1->setLayerPosition(kHandwritingLayer, toQPoint(c.handwritingPosition));
-    VIkDisp1->setLayerTransparency(kHandwritingLayer, true, kWhite);
+    boardView->clearAll();
+    boardView->setBaseImage(*c.base);
+    boardView->setLayerImage(kProjectionLayer, c.projection);
+    boardView->setLayerPosition(kProjectionLayer, toQPoint(c.projectionPosition));
+    boardView->setLayerTransparency(kProjectionLayer, false, {});
+    boardView->setLayerImage(kHandwritingLayer, *c.handwriting);
+    boardView->setLayerPosition(kHandwritingLayer, toQPoint(c.handwritingPosition));
+    boardView->setLayerTransparency(kHandwritingLayer, true, kWhite);
     const Raster handle = handlePicture();
     for (int layer = kHandleTopLeft; layer <= kHandleLeft; ++layer) {
-        VIkDisp1->setLayerImage(layer, handle);
-        VIkDisp1->setLayerTransparency(layer, true, kWhite);
+        boardView->setLayerImage(layer, handle);
+        boardView->setLayerTransparency(layer, true, kWhite);
     }
     showStrips();
     showHandles();
-    VIkDisp1->refresh();
+    boardView->refresh();
 }
 
-void TfrmImg::showStrips() {
+void ImageWindow::showStrips() {
     const Composition &c = m_model.composition();
     if (!m_model.stripMode()) {
-        VIkDisp1->clearLayerImage(kHeaderLayer);
-        VIkDisp1->clearLayerImage(kFooterLayer);
+        boardView->clearLayerImage(kHeaderLayer);
+        boardView->clearLayerImage(kFooterLayer);
         return;
     }
-    VIkDisp1->setLayerImage(kHeaderLayer, c.header);
-    VIkDisp1->setLayerPosition(kHeaderLayer, {0, 0});
-    VIkDisp1->setLayerTransparency(kHeaderLayer, false, {});
-    VIkDisp1->setLayerImage(kFooterLayer, c.footer);
-    VIkDisp1->setLayerPosition(kFooterLayer, toQPoint(c.footerPosition));
-    VIkDisp1->setLayerTransparency(kFooterLayer, false, {});
+    boardView->setLayerImage(kHeaderLayer, c.header);
+    boardView->setLayerPosition(kHeaderLayer, {0, 0});
+    boardView->setLayerTransparency(kHeaderLayer, false, {});
+    boardView->setLayerImage(kFooterLayer, c.footer);
+    boardView->setLayerPosition(kFooterLayer, toQPoint(c.footerPosition));
+    boardView->setLayerTransparency(kFooterLayer, false, {});
 }
 
-void TfrmImg::showHandles() {
+void ImageWindow::showHandles() {
     const bool shown = m_adjuster.active() && m_adjuster.handlesShown();
     const HandleSet &handles = m_adjuster.handles();
     for (int layer = kHandleTopLeft; layer <= kHandleLeft; ++layer) {
-        VIkDisp1->setLayerPosition(layer, toQPoint(handles.at(layer)));
-        VIkDisp1->setLayerShown(layer, shown);
+        boardView->setLayerPosition(layer, toQPoint(handles.at(layer)));
+        boardView->setLayerShown(layer, shown);
     }
     if (m_adjuster.active()) {
-        VIkDisp1->setLayerPosition(kProjectionLayer, toQPoint(m_adjuster.projectionPosition()));
+        boardView->setLayerPosition(kProjectionLayer, toQPoint(m_adjuster.projectionPosition()));
         m_model.moveProjection(m_adjuster.projectionPosition());
     }
 }
 
-DisplayMapping TfrmImg::mapping() const {
+DisplayMapping ImageWindow::mapping() const {
     DisplayMapping m;
-    m.scaleWidth = VIkDisp1->ScaleWidth();
-    m.scaleHeight = VIkDisp1->ScaleHeight();
-    m.originX = VIkDisp1->OriginX();
-    m.originY = VIkDisp1->OriginY();
-    m.aLeft = VIkDisp1->ALeft();
-    m.aTop = VIkDisp1->ATop();
-    m.aRight = VIkDisp1->ARight();
-    m.aBottom = VIkDisp1->ABottom();
+    m.scaleWidth = boardView->ScaleWidth();
+    m.scaleHeight = boardView->ScaleHeight();
+    m.originX = boardView->OriginX();
+    m.originY = boardView->OriginY();
+    m.aLeft = boardView->ALeft();
+    m.aTop = boardView->ATop();
+    m.aRight = boardView->ARight();
+    m.aBottom = boardView->ABottom();
     return m;
 }
 
-void TfrmImg::VIkDisp1MouseDown(int layer, Qt::MouseButton button, int x, int y) {
+void ImageWindow::boardViewMouseDown(int layer, Qt::MouseButton button, int x, int y) {
     if (!m_adjuster.active())
         return;
     applyAdjustment(m_adjuster.press(layer, toButton(button), x, y, mapping()));
 }
 
-void TfrmImg::VIkDisp1MouseMove(int x, int y) {
+void ImageWindow::boardViewMouseMove(int x, int y) {
     if (!m_adjuster.active() || !m_adjuster.dragging())
         return;
     // The display reports points beyond the image as they are; the
     // adjustment takes 0 on an axis as the pointer having left the image.
-    const QSize size = VIkDisp1->baseSize();
+    const QSize size = boardView->baseSize();
     if (x < 0 || x >= size.width())
         x = 0;
     if (y < 0 || y >= size.height())
@@ -481,31 +482,31 @@ void TfrmImg::VIkDisp1MouseMove(int x, int y) {
     applyAdjustment(m_adjuster.move(x, y, mapping()));
 }
 
-void TfrmImg::VIkDisp1MouseUp(Qt::MouseButton button, int x, int y) {
+void ImageWindow::boardViewMouseUp(Qt::MouseButton button, int x, int y) {
     if (!m_adjuster.active())
         return;
     applyAdjustment(m_adjuster.release(toButton(button), x, y, mapping()));
 }
 
-void TfrmImg::applyAdjustment(const AdjustResult &result) {
+void ImageWindow::applyAdjustment(const AdjustResult &result) {
     if (!m_adjuster.active())
         return;
-    VIkDisp1->setCursor(toShape(m_adjuster.cursor()));
+    boardView->setCursor(toShape(m_adjuster.cursor()));
     if (result.redisplay || result.reshape) {
         showHandles();
-        VIkDisp1->refresh();
+        boardView->refresh();
         if (const auto &band = m_adjuster.rubberBand()) {
             std::array<QPoint, 5> points;
             for (std::size_t i = 0; i < points.size(); ++i)
                 points[i] = toQPoint((*band)[i]);
-            VIkDisp1->drawRubberBand(points);
+            boardView->drawRubberBand(points);
             if (const auto source = m_adjuster.magnifierSource()) {
                 const QRect rect(source->left, source->top, source->width(), source->height());
                 QPolygon outline;
                 if (const auto corners = m_adjuster.outline())
                     for (const Point &p : *corners)
                         outline << toQPoint(p);
-                VIkDisp1->drawMagnifier(rect, VIkDisp1->mapFromGlobal(QCursor::pos()), outline);
+                boardView->drawMagnifier(rect, boardView->mapFromGlobal(QCursor::pos()), outline);
             }
         }
     }
@@ -514,7 +515,7 @@ void TfrmImg::applyAdjustment(const AdjustResult &result) {
     updateActions();
 }
 
-void TfrmImg::startRewarp(const Reshape &reshape) {
+void ImageWindow::startRewarp(const Reshape &reshape) {
     const std::uint64_t generation = ++m_rewarpGeneration;
     ++m_rewarpsStarted;
     setProgress(0);
@@ -549,59 +550,59 @@ void TfrmImg::startRewarp(const Reshape &reshape) {
                     RelativeQuad quad;
                     quad.origin = reshape.position;
                     quad.p = reshape.quad;
-                    VIkDisp1->setLayerImage(kProjectionLayer, warped);
+                    boardView->setLayerImage(kProjectionLayer, warped);
                     m_model.setProjection(std::move(warped), m_adjuster.projectionPosition(), quad);
                     showHandles();
-                    VIkDisp1->refresh();
+                    boardView->refresh();
                     setProgress(kProgressMax);
                 },
                 Qt::QueuedConnection);
         });
 }
 
-void TfrmImg::setProgress(int value) {
-    ProgressBar2->setMinimum(0);
-    ProgressBar2->setValue(std::clamp(value, ProgressBar2->minimum(), kProgressMax));
-    ProgressBar2->setVisible(value < kProgressMax);
+void ImageWindow::setProgress(int value) {
+    statusProgress->setMinimum(0);
+    statusProgress->setValue(std::clamp(value, statusProgress->minimum(), kProgressMax));
+    statusProgress->setVisible(value < kProgressMax);
 }
 
-void TfrmImg::updateActions() {
+void ImageWindow::updateActions() {
     const bool composed = m_model.composed();
-    Undo1->setEnabled(composed && m_adjuster.canUndo());
-    Redo1->setEnabled(composed && m_adjuster.canRedo());
+    undoAction->setEnabled(composed && m_adjuster.canUndo());
+    redoAction->setEnabled(composed && m_adjuster.canRedo());
     ResetArea->setEnabled(composed && m_adjuster.active());
-    OverWrite1->setEnabled(composed);
-    Save1->setEnabled(composed);
-    Print1->setEnabled(composed);
+    overwriteAction->setEnabled(composed);
+    saveAction->setEnabled(composed);
+    printAction->setEnabled(composed);
 }
 
-void TfrmImg::undoAdjustment() {
+void ImageWindow::undoAdjustment() {
     applyAdjustment(m_adjuster.undo());
 }
 
-void TfrmImg::redoAdjustment() {
+void ImageWindow::redoAdjustment() {
     applyAdjustment(m_adjuster.redo());
 }
 
-void TfrmImg::resetToDetectedArea() {
+void ImageWindow::resetToDetectedArea() {
     applyAdjustment(m_adjuster.resetToDetected());
 }
 
-QString TfrmImg::statusText() const {
+QString ImageWindow::statusText() const {
     return StatusLine->text();
 }
 
-void TfrmImg::SpeedButton2Click() {
+void ImageWindow::aspectButtonClick() {
     if (!m_model.AspectChangeAvailable() || !m_model.composed())
         return;
     m_model.toggleAspect();
     showStrips();
     applyLayout(m_layout.changeAspect(m_model.AspectSqueezed(), m_model.aspectRatio(), screenSize(),
                                       windowState()));
-    VIkDisp1->refresh();
+    boardView->refresh();
 }
 
-void TfrmImg::SpeedButton3Click() {
+void ImageWindow::fullScreenButtonClick() {
     if (!m_full)
         return;
     waitForRewarps();
@@ -611,7 +612,7 @@ void TfrmImg::SpeedButton3Click() {
     m_full->ShowFullScreen(merged, m_model.aspectRatio(), screen());
 }
 
-output::OutputSource TfrmImg::outputSource() const {
+output::OutputSource ImageWindow::outputSource() const {
     output::OutputSource source;
     source.merge = [this]() -> std::optional<Raster> {
         Raster merged;
@@ -628,44 +629,44 @@ output::OutputSource TfrmImg::outputSource() const {
     return source;
 }
 
-void TfrmImg::waitForRewarps() {
+void ImageWindow::waitForRewarps() {
     // A save or print takes the projection as the last reshape left it.
     while (rewarpRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
-output::SaveTarget TfrmImg::saveTarget() {
+output::SaveTarget ImageWindow::saveTarget() {
     return {m_model.composed(), outputSource(), m_host.modelText ? m_host.modelText() : "",
             m_host.SaveFolder ? *m_host.SaveFolder : m_ownSaveFolder,
             m_host.SaveFileType ? *m_host.SaveFileType : m_ownSaveFileType};
 }
 
-void TfrmImg::SpeedButton1Click() {
+void ImageWindow::saveButtonClick() {
     waitForRewarps();
-    m_save->SpeedButton1Click(saveTarget());
+    m_save->saveButtonClick(saveTarget());
 }
 
-void TfrmImg::OverWrite1Click() {
+void ImageWindow::overwriteActionClick() {
     waitForRewarps();
-    m_save->OverWrite1Click(saveTarget());
+    m_save->overwriteActionClick(saveTarget());
 }
 
-void TfrmImg::Save1Click() {
+void ImageWindow::saveActionClick() {
     waitForRewarps();
-    m_save->Save1Click(saveTarget());
+    m_save->saveActionClick(saveTarget());
 }
 
-void TfrmImg::SpeedButton4Click() {
+void ImageWindow::printButtonClick() {
     waitForRewarps();
-    m_print->SpeedButton4Click(m_model.composed(), outputSource());
+    m_print->printButtonClick(m_model.composed(), outputSource());
 }
 
-void TfrmImg::Print1Click() {
+void ImageWindow::printActionClick() {
     waitForRewarps();
-    m_print->Print1Click(m_model.composed(), outputSource());
+    m_print->printActionClick(m_model.composed(), outputSource());
 }
 
-bool TfrmImg::CaptureProjectorDisplay() {
+bool ImageWindow::CaptureProjectorDisplay() {
     Raster screenshot;
     if (!grabProjector(screenshot))
         return false;
@@ -673,57 +674,57 @@ bool TfrmImg::CaptureProjectorDisplay() {
     return true;
 }
 
-bool TfrmImg::grabProjector(Raster &screenshot) {
+bool ImageWindow::grabProjector(Raster &screenshot) {
     return m_host.captureProjector && m_host.captureProjector(screenshot);
 }
 
-void TfrmImg::resetProgressForCapture() {
-    ProgressBar2->setMinimum(-1);
-    ProgressBar2->setValue(-1);
-    ProgressBar2->hide();
+void ImageWindow::resetProgressForCapture() {
+    statusProgress->setMinimum(-1);
+    statusProgress->setValue(-1);
+    statusProgress->hide();
 }
 
-void TfrmImg::ReleaseAllImages() {
+void ImageWindow::ReleaseAllImages() {
     m_rewarpGeneration = m_rewarpApplied;
     m_model.release();
     m_adjuster.clear();
-    VIkDisp1->clearAll();
+    boardView->clearAll();
     m_screenshot = {};
     updateActions();
 }
 
-WindowState TfrmImg::windowState() const {
+WindowState ImageWindow::windowState() const {
     WindowState state;
     state.window = {width(), height()};
-    state.client = {Panel1->width(), Panel1->height()};
+    state.client = {buttonPanel->width(), buttonPanel->height()};
     state.maximised = isMaximized();
     state.visible = isVisible();
     return state;
 }
 
-void TfrmImg::applyLayout(const LayoutResult &result) {
+void ImageWindow::applyLayout(const LayoutResult &result) {
     if (!result.ran)
         return;
     m_applyingLayout = true;
-    VIkDisp1->setGeometry(result.display.left, result.display.top, result.display.width(),
-                          result.display.height());
+    boardView->setGeometry(result.display.left, result.display.top, result.display.width(),
+                           result.display.height());
     if (result.resizeTo && !isMaximized())
         resize(result.resizeTo->width, result.resizeTo->height);
     m_applyingLayout = false;
-    VIkDisp1->refresh();
+    boardView->refresh();
 }
 
-void TfrmImg::showEvent(QShowEvent *event) {
+void ImageWindow::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     FormShow();
 }
 
-void TfrmImg::FormShow() {
-    VIkDisp1->setBackground(palette().color(QPalette::Window));
+void ImageWindow::FormShow() {
+    boardView->setBackground(palette().color(QPalette::Window));
     m_layout.formShow({width(), height()});
 }
 
-void TfrmImg::changeEvent(QEvent *event) {
+void ImageWindow::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isVisible())
         return;
@@ -736,26 +737,26 @@ void TfrmImg::changeEvent(QEvent *event) {
     });
 }
 
-void TfrmImg::resizeEvent(QResizeEvent *event) {
+void ImageWindow::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     if (!m_applyingLayout && isVisible() && !isMaximized())
         m_moveResizeEnd->start();
 }
 
-void TfrmImg::moveEvent(QMoveEvent *event) {
+void ImageWindow::moveEvent(QMoveEvent *event) {
     QWidget::moveEvent(event);
     if (!m_applyingLayout && isVisible() && !isMaximized())
         m_moveResizeEnd->start();
 }
 
-bool TfrmImg::eventFilter(QObject *watched, QEvent *event) {
+bool ImageWindow::eventFilter(QObject *watched, QEvent *event) {
     // The pointer over the window outside the display ends every press.
-    if (watched == Panel1 && event->type() == QEvent::MouseMove)
+    if (watched == buttonPanel && event->type() == QEvent::MouseMove)
         applyAdjustment(m_adjuster.leave());
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmImg::keyPressEvent(QKeyEvent *event) {
+void ImageWindow::keyPressEvent(QKeyEvent *event) {
     const int step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
     int dx = 0;
     int dy = 0;
@@ -779,14 +780,14 @@ void TfrmImg::keyPressEvent(QKeyEvent *event) {
     applyAdjustment(m_adjuster.nudge(dx, dy));
 }
 
-void TfrmImg::closeEvent(QCloseEvent *event) {
+void ImageWindow::closeEvent(QCloseEvent *event) {
     if (FormCloseQuery())
         event->accept();
     else
         event->ignore();
 }
 
-bool TfrmImg::FormCloseQuery() {
+bool ImageWindow::FormCloseQuery() {
     if (inputs().ShutdownPending)
         return true;
     if (!isVisible())

@@ -1,7 +1,7 @@
 #pragma once
 // Owns the four ring marks and shows them at the corners of the projector
 // monitor. Created hidden at start and never shown itself. GUI thread only.
-#include "gui/image/frm_marker.h"
+#include "gui/image/mark_window.h"
 #include "image/geometry/monitor_table.h"
 #include "raster/raster.h"
 
@@ -13,12 +13,12 @@
 
 namespace r57::image {
 
-class TfrmMakerManager : public QWidget {
+class ProjectorMarks : public QWidget {
 public:
     // monitorIndex and projectorMonitor are the main window's working values;
     // they must outlive the manager.
-    TfrmMakerManager(int &monitorIndex, ScreenArea &projectorMonitor);
-    ~TfrmMakerManager() override;
+    ProjectorMarks(int &monitorIndex, ScreenArea &projectorMonitor);
+    ~ProjectorMarks() override;
 
     // Run when the chosen monitor no longer exists and the choice went back to
     // the first one (the settings dialog refills its list).
@@ -32,13 +32,13 @@ public:
     void raiseMarkers();
 
     // Top-left, top-right, bottom-right, bottom-left; null before the first call.
-    TfrmMarker *marker(int corner) const;
+    MarkWindow *marker(int corner) const;
 
 private:
     int &m_monitorIndex;
     ScreenArea &m_projectorMonitor;
     std::function<void()> m_onMonitorReset;
-    std::array<std::unique_ptr<TfrmMarker>, 4> m_markers;
+    std::array<std::unique_ptr<MarkWindow>, 4> m_markers;
 };
 
 } // namespace r57::image

@@ -1,4 +1,4 @@
-#include "frm_marker.h"
+#include "mark_window.h"
 
 #include "gui/qt_raster/raster_qimage.h"
 #include "image/detection/marker_ring.h"
@@ -8,7 +8,7 @@
 
 namespace r57::image {
 
-TfrmMarker::TfrmMarker()
+MarkWindow::MarkWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -17,7 +17,7 @@ TfrmMarker::TfrmMarker()
     setWindowTitle(QStringLiteral("Marker"));
 }
 
-void TfrmMarker::setRing(int d, int k, Rgb colour) {
+void MarkWindow::setRing(int d, int k, Rgb colour) {
     m_ring = toQImage(renderMarkerRing(d, k, colour));
     setFixedSize(d, d);
     if (m_ring.isNull()) {
@@ -45,7 +45,7 @@ void TfrmMarker::setRing(int d, int k, Rgb colour) {
     setMask(ring);
 }
 
-void TfrmMarker::paintEvent(QPaintEvent *) {
+void MarkWindow::paintEvent(QPaintEvent *) {
     // The ring is drawn at one pixel per window pixel, as the mask is cut;
     // on a dense screen each pixel becomes a block, never a blend with the
     // key colour.
@@ -54,7 +54,7 @@ void TfrmMarker::paintEvent(QPaintEvent *) {
     painter.drawImage(rect(), m_ring);
 }
 
-void TfrmMarker::showEvent(QShowEvent *event) {
+void MarkWindow::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     raise();
 }

@@ -26,26 +26,26 @@ class QWidget;
 
 namespace r57::config {
 
-class TFormSettings : public QDialog {
+class SettingsDialog : public QDialog {
 public:
-    TFormSettings(SettingsHost &host, const IniSettings &settings, QWidget *parent = nullptr);
-    ~TFormSettings() override;
+    SettingsDialog(SettingsHost &host, const IniSettings &settings, QWidget *parent = nullptr);
+    ~SettingsDialog() override;
 
     void SetUpSettings();
     void FillMonitorList();
 
     void ButtonUpdateListClick();
     void ListBoxBoardListClick();
-    void BitBtnSetOKClick();
-    void BitBtnSetCancelClick();
+    void okButtonClick();
+    void cancelButtonClick();
 
     // Tests replace the board library calls.
     void setSearchCalls(adapters::BoardSearchCalls calls) { m_searchCalls = calls; }
     bool searchRunning() const { return m_searchRunning; }
 
-    QTabWidget *PageControl1 = nullptr;
-    QWidget *TabCapSetting = nullptr;
-    QWidget *TabNetworkSetting = nullptr;
+    QTabWidget *tabs = nullptr;
+    QWidget *captureTab = nullptr;
+    QWidget *networkTab = nullptr;
     QGroupBox *GrBxConnectionSelect = nullptr;
     QRadioButton *RadioButtonAuto = nullptr;
     QRadioButton *RadioButtonUSBConnect = nullptr;
@@ -58,12 +58,12 @@ public:
     QListWidget *ListBoxBoardList = nullptr;
     QPushButton *ButtonUpdateList = nullptr;
     QLabel *LabelBoardConnect = nullptr;
-    QLineEdit *TEditBoardConnect = nullptr;
+    QLineEdit *boardAddressEdit = nullptr;
     QLabel *LabelPortConnect = nullptr;
-    QLineEdit *TEditPortConnect = nullptr;
-    QFrame *Panel1 = nullptr;
-    QPushButton *BitBtnSetOK = nullptr;
-    QPushButton *BitBtnSetCancel = nullptr;
+    QLineEdit *portEdit = nullptr;
+    QFrame *buttonPanel = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,4 +1,4 @@
-#include "gui/image/frm_full.h"
+#include "gui/image/full_screen_view.h"
 
 #include "image/geometry/full_screen_size.h"
 
@@ -11,7 +11,7 @@
 
 namespace r57::image {
 
-TfrmFull::TfrmFull()
+FullScreenView::FullScreenView()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_display(new LayeredView(this)) {
     setWindowTitle(QCoreApplication::applicationName());
     QPalette black = palette();
@@ -23,7 +23,7 @@ TfrmFull::TfrmFull()
     connect(m_display, &LayeredView::imageMouseReleased, this, [this] { close(); });
 }
 
-void TfrmFull::ShowFullScreen(const Raster &merged, double ratio, QScreen *screen) {
+void FullScreenView::ShowFullScreen(const Raster &merged, double ratio, QScreen *screen) {
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
     }
@@ -38,35 +38,35 @@ void TfrmFull::ShowFullScreen(const Raster &merged, double ratio, QScreen *scree
     activateWindow();
 }
 
-void TfrmFull::showEvent(QShowEvent *event) {
+void FullScreenView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     FormShow();
 }
 
-void TfrmFull::FormShow() {
+void FullScreenView::FormShow() {
     placeDisplay();
     if (m_shownHandler) {
         m_shownHandler();
     }
 }
 
-void TfrmFull::resizeEvent(QResizeEvent *event) {
+void FullScreenView::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     placeDisplay();
 }
 
-void TfrmFull::placeDisplay() {
+void FullScreenView::placeDisplay() {
     const Point origin =
         centredOrigin({width(), height()}, {m_displaySize.width(), m_displaySize.height()});
     m_display->setGeometry(origin.x, origin.y, m_displaySize.width(), m_displaySize.height());
 }
 
-void TfrmFull::mouseReleaseEvent(QMouseEvent *event) {
+void FullScreenView::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     close();
 }
 
-void TfrmFull::keyPressEvent(QKeyEvent *event) {
+void FullScreenView::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape) {
         close();
         return;
@@ -74,7 +74,7 @@ void TfrmFull::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-void TfrmFull::closeEvent(QCloseEvent *event) {
+void FullScreenView::closeEvent(QCloseEvent *event) {
     m_display->clearAll();
     event->accept();
 }

@@ -21,11 +21,11 @@ class QLabel;
 class QToolButton;
 
 namespace r57::config {
-class TFormSettings;
+class SettingsDialog;
 }
 namespace r57::image {
-class TfrmImg;
-class TfrmMakerManager;
+class ImageWindow;
+class ProjectorMarks;
 } // namespace r57::image
 
 namespace r57::shell {
@@ -35,19 +35,19 @@ inline constexpr int StartupCompleteEvent = 1224;
 
 // The long-lived windows the main window works with; all outlive it.
 struct MainWindowPeers {
-    config::TFormSettings *settings = nullptr;
+    config::SettingsDialog *settings = nullptr;
     QWidget *full = nullptr;
-    image::TfrmMakerManager *markers = nullptr;
+    image::ProjectorMarks *markers = nullptr;
     QWidget *msg = nullptr;
-    image::TfrmImg *image = nullptr;
+    image::ImageWindow *image = nullptr;
 };
 
-class TFormMain : public QWidget, public config::SettingsHost {
+class MainWindow : public QWidget, public config::SettingsHost {
 public:
     // Loads every setting and text from iniFile into `settings`, which must
     // outlive the window, and lays the window out.
-    TFormMain(config::IniSettings &settings, std::filesystem::path iniFile);
-    ~TFormMain() override;
+    MainWindow(config::IniSettings &settings, std::filesystem::path iniFile);
+    ~MainWindow() override;
 
     void setPeers(const MainWindowPeers &peers) { m_peers = peers; }
     // The board workflows attach here; until then the buttons do nothing else.
@@ -69,7 +69,7 @@ public:
     std::filesystem::path saveStateFile() const {
         return m_iniFile.parent_path() / output::kStateFileName;
     }
-    QTimer &Timer4() { return m_timer4; }
+    QTimer &keepVisibleTimer() { return m_keepVisibleTimer; }
     // How many window drags a press has started (for tests).
     int dragStarts() const { return m_dragStarts; }
 
@@ -82,13 +82,13 @@ public:
     void WaitWithMessages(int milliseconds);
     void KeepVisibleCheck();
 
-    void SpBtColorScanClick();
-    void SpBtFeedClick();
-    void SpBtSettingClick();
-    void SpBtMarkClick() { ToggleMarks(); }
-    void SpBtHelpClick();
-    void SpBtMinimumClick();
-    void SpBtCloseClick();
+    void scanButtonClick();
+    void feedButtonClick();
+    void settingsButtonClick();
+    void marksButtonClick() { ToggleMarks(); }
+    void helpButtonClick();
+    void minimiseButtonClick();
+    void closeButtonClick();
 
     // SettingsHost
     capture::WorkingValues &workingValues() override { return m_values; }
@@ -97,8 +97,8 @@ public:
     void placeMainButtons() override;
     void setMarkButtonGlyph(int colourIndex) override;
     void ToggleMarks() override;
-    void stopKeepVisibleTimer() override { m_timer4.stop(); }
-    void startKeepVisibleTimer() override { m_timer4.start(); }
+    void stopKeepVisibleTimer() override { m_keepVisibleTimer.stop(); }
+    void startKeepVisibleTimer() override { m_keepVisibleTimer.start(); }
     void raiseMainAndMarks() override;
     void postStartupComplete() override;
     void showMessage(const std::string &text) override;
@@ -106,13 +106,13 @@ public:
     QLabel *LabelTitle = nullptr;
     QLabel *LabelVerTitle = nullptr;
     QLabel *LabelDevice = nullptr;
-    QToolButton *SpBtColorScan = nullptr;
-    QToolButton *SpBtFeed = nullptr;
-    QToolButton *SpBtSetting = nullptr;
-    QToolButton *SpBtMark = nullptr;
-    QToolButton *SpBtHelp = nullptr;
-    QToolButton *SpBtMinimum = nullptr;
-    QToolButton *SpBtClose = nullptr;
+    QToolButton *scanButton = nullptr;
+    QToolButton *feedButton = nullptr;
+    QToolButton *settingsButton = nullptr;
+    QToolButton *marksButton = nullptr;
+    QToolButton *helpButton = nullptr;
+    QToolButton *minimiseButton = nullptr;
+    QToolButton *closeButton = nullptr;
 
 protected:
     bool event(QEvent *event) override;
@@ -139,7 +139,7 @@ private:
     output::SaveDialogState m_saveDialog;
     MainWindowPeers m_peers;
     image::MonitorTable m_ownMonitorTable; // used until the image window exists
-    QTimer m_timer4;
+    QTimer m_keepVisibleTimer;
     QImage m_background;
     QFont m_deviceFont;
     int m_screenWidth = 0;

@@ -9,9 +9,9 @@
 
 namespace r57::image {
 
-class TfrmMarker : public QWidget {
+class MarkWindow : public QWidget {
 public:
-    TfrmMarker();
+    MarkWindow();
 
     // Draws the ring (d x d, ring width k) and sizes the window to it.
     void setRing(int d, int k, Rgb colour);

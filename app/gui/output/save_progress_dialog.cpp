@@ -1,4 +1,4 @@
-#include "form_progress.h"
+#include "save_progress_dialog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -8,15 +8,15 @@
 
 namespace r57::output {
 
-TFormProgress::TFormProgress(const config::IniSettings &settings, QWidget *parent)
+SaveProgressDialog::SaveProgressDialog(const config::IniSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    ProgressBar1 = new QProgressBar(this);
-    Button1 = new QPushButton(this);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    progressBar = new QProgressBar(this);
+    cancelButton = new QPushButton(this);
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
     FormCreate(settings);
 }
 
-void TFormProgress::FormCreate(const config::IniSettings &settings) {
+void SaveProgressDialog::FormCreate(const config::IniSettings &settings) {
     QFont font(QString::fromStdString(settings.Mode_Font));
     if (settings.Mode_Font_Size > 0) {
         font.setPointSize(settings.Mode_Font_Size);
@@ -24,16 +24,16 @@ void TFormProgress::FormCreate(const config::IniSettings &settings) {
     setFont(font);
     setWindowTitle(QString::fromStdString(settings.FormProgressCaption));
     setFixedSize(265, 115);
-    ProgressBar1->setGeometry(8, 16, 241, 17);
-    ProgressBar1->setTextVisible(false);
-    Button1->setGeometry(88, 48, 75, 25);
-    Button1->setText(QString::fromStdString(settings.btCancelCaption));
+    progressBar->setGeometry(8, 16, 241, 17);
+    progressBar->setTextVisible(false);
+    cancelButton->setGeometry(88, 48, 75, 25);
+    cancelButton->setText(QString::fromStdString(settings.btCancelCaption));
 }
 
-void TFormProgress::start(int rowCount) {
+void SaveProgressDialog::start(int rowCount) {
     m_cancel = false;
-    ProgressBar1->setRange(0, rowCount > 0 ? rowCount : 1);
-    ProgressBar1->setValue(0);
+    progressBar->setRange(0, rowCount > 0 ? rowCount : 1);
+    progressBar->setValue(0);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());
@@ -42,8 +42,8 @@ void TFormProgress::start(int rowCount) {
     QCoreApplication::processEvents();
 }
 
-bool TFormProgress::step(int rowsDone) {
-    ProgressBar1->setValue(rowsDone);
+bool SaveProgressDialog::step(int rowsDone) {
+    progressBar->setValue(rowsDone);
     QCoreApplication::processEvents();
     if (m_cancel) {
         m_cancel = false;
@@ -52,7 +52,7 @@ bool TFormProgress::step(int rowsDone) {
     return true;
 }
 
-void TFormProgress::finish() {
+void SaveProgressDialog::finish() {
     hide();
 }
 

@@ -4,7 +4,7 @@
 #include "qt_app.h"
 
 #include "config/ini_file_io.h"
-#include "gui/image/frm_img.h"
+#include "gui/image/image_window.h"
 #include "gui/image/layered_view.h"
 #include "gui/output/save_controller.h"
 #include "image/window_model/projection_handles.h"
@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         testApp();
         config::LoadIniSettings(m_settings, m_dir.path() / "absent.ini");
-        m_window = std::make_unique<TfrmImg>(m_settings);
+        m_window = std::make_unique<ImageWindow>(m_settings);
         ImageWindowHost host;
         host.inputs = [this] {
             ImageWindowInputs in;
@@ -73,7 +73,7 @@ protected:
         return m_window->openBoardFile(writeScan(m_dir, withTopRightMark));
     }
 
-    LayeredView &view() { return *m_window->VIkDisp1; }
+    LayeredView &view() { return *m_window->boardView; }
     QPoint at(Point image) { return view().toWidget({image.x, image.y}); }
     const ProjectionAdjuster &adjuster() { return m_window->adjuster(); }
 
@@ -93,7 +93,7 @@ protected:
 
     r57::testing::TempFolder m_dir;
     config::IniSettings m_settings;
-    std::unique_ptr<TfrmImg> m_window;
+    std::unique_ptr<ImageWindow> m_window;
     std::vector<std::string> m_questions;
     std::vector<std::string> m_messages;
     bool m_answer = false;
@@ -106,9 +106,9 @@ TEST_F(ImageWindowTest, ShowsTheComposedCaptureAtTheFittedSize) {
     EXPECT_EQ(view().size(), QSize(1122, 841));
     EXPECT_EQ(m_window->size(), QSize(1142, 951));
     // Not a wide board: save, full screen and print in a row of three.
-    EXPECT_FALSE(m_window->SpeedButton2->isVisible());
-    EXPECT_EQ(m_window->SpeedButton3->pos(), QPoint(38, 3));
-    EXPECT_EQ(m_window->SpeedButton4->pos(), QPoint(76, 3));
+    EXPECT_FALSE(m_window->aspectButton->isVisible());
+    EXPECT_EQ(m_window->fullScreenButton->pos(), QPoint(38, 3));
+    EXPECT_EQ(m_window->printButton->pos(), QPoint(76, 3));
     EXPECT_TRUE(m_window->statusText().isEmpty());
     EXPECT_TRUE(view().hasLayerImage(kProjectionLayer));
     EXPECT_FALSE(view().layerShown(kHandleTopLeft)) << "handles wait for a press";
@@ -123,16 +123,16 @@ TEST_F(ImageWindowTest, AWideBoardSwitchesItsAspectAndTheLayoutFollows) {
     m_variant = 'W';
     ASSERT_EQ(open(), 0);
     // Save, aspect, full screen and print in a row of four.
-    EXPECT_TRUE(m_window->SpeedButton2->isVisible());
-    EXPECT_EQ(m_window->SpeedButton2->pos(), QPoint(38, 3));
-    EXPECT_EQ(m_window->SpeedButton4->pos(), QPoint(114, 3));
+    EXPECT_TRUE(m_window->aspectButton->isVisible());
+    EXPECT_EQ(m_window->aspectButton->pos(), QPoint(38, 3));
+    EXPECT_EQ(m_window->printButton->pos(), QPoint(114, 3));
     const QSize wide = view().size();
-    m_window->SpeedButton2->click();
+    m_window->aspectButton->click();
     EXPECT_TRUE(m_window->model().AspectSqueezed());
     // Squeezed to three quarters of the width at the same height.
     EXPECT_EQ(view().height(), wide.height());
     EXPECT_NEAR(view().width(), wide.width() * 3 / 4, 2);
-    m_window->SpeedButton2->click();
+    m_window->aspectButton->click();
     EXPECT_EQ(view().size(), wide);
 }
 
@@ -245,11 +245,11 @@ TEST_F(ImageWindowTest, AnAdjustmentAfterASaveMakesTheImageUnsavedAgain) {
         [&](const output::SaveDialogRequest &, const output::SaveDialogModel &) {
             return std::optional<output::SaveDialogChoice>({file, 2});
         });
-    m_window->SpeedButton1->click();
+    m_window->saveButton->click();
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(m_window->imageUnsaved());
     EXPECT_EQ(m_window->statusText(), QString("Saved to ") + QString::fromStdString(file.string()));
-    EXPECT_FALSE(m_window->ProgressBar2->isVisible()) << "no work runs";
+    EXPECT_FALSE(m_window->statusProgress->isVisible()) << "no work runs";
 
     // The projection moved: closing asks, and No keeps it.
     drag({1200, 900}, {1150, 870});
@@ -267,7 +267,7 @@ TEST_F(ImageWindowTest, AnAdjustmentAfterASaveMakesTheImageUnsavedAgain) {
     drag({handle.x + 9, handle.y + 9}, {handle.x + 40, handle.y + 30});
     waitForRewarps();
     EXPECT_TRUE(m_window->imageUnsaved());
-    m_window->SpeedButton1->click();
+    m_window->saveButton->click();
     EXPECT_FALSE(m_window->imageUnsaved());
     m_window->close();
     EXPECT_FALSE(m_window->isVisible());

@@ -13,9 +13,9 @@ class QScreen;
 
 namespace r57::image {
 
-class TfrmFull : public QWidget {
+class FullScreenView : public QWidget {
 public:
-    TfrmFull();
+    FullScreenView();
 
     // Shows a copy of `merged` with height / width `ratio` (displayAspectRatio)
     // full screen on `screen` (the primary screen when null).
@@ -23,7 +23,7 @@ public:
     // Run each time the view is shown: the main window goes on top again.
     void setShownHandler(std::function<void()> handler) { m_shownHandler = std::move(handler); }
 
-    LayeredView &VIkDisp1() { return *m_display; }
+    LayeredView &boardView() { return *m_display; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,21 +1,21 @@
-#include "frm_maker_manager.h"
+#include "projector_marks.h"
 
 #include "gui/screen/enumerate_monitors.h"
 #include "image/detection/marker_geometry.h"
 
 namespace r57::image {
 
-TfrmMakerManager::TfrmMakerManager(int &monitorIndex, ScreenArea &projectorMonitor)
+ProjectorMarks::ProjectorMarks(int &monitorIndex, ScreenArea &projectorMonitor)
     : m_monitorIndex(monitorIndex), m_projectorMonitor(projectorMonitor) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(204, 34);
 }
 
-TfrmMakerManager::~TfrmMakerManager() = default;
+ProjectorMarks::~ProjectorMarks() = default;
 
-void TfrmMakerManager::ShowMarkers(bool show, Rgb colour) {
+void ProjectorMarks::ShowMarkers(bool show, Rgb colour) {
     for (auto &m : m_markers) {
-        m = std::make_unique<TfrmMarker>();
+        m = std::make_unique<MarkWindow>();
     }
     const std::vector<ScreenArea> screens = systemScreens();
     if (m_monitorIndex < 0 || static_cast<std::size_t>(m_monitorIndex) + 1 > screens.size()) {
@@ -30,14 +30,14 @@ void TfrmMakerManager::ShowMarkers(bool show, Rgb colour) {
     m_projectorMonitor = screens[static_cast<std::size_t>(m_monitorIndex)];
     const MarkerGeometry g = computeMarkerGeometry(m_projectorMonitor);
     for (std::size_t i = 0; i < m_markers.size(); ++i) {
-        TfrmMarker &marker = *m_markers[i];
+        MarkWindow &marker = *m_markers[i];
         marker.setRing(g.d, g.k, colour);
         marker.move(g.places[i].x, g.places[i].y);
         marker.setVisible(show);
     }
 }
 
-void TfrmMakerManager::raiseMarkers() {
+void ProjectorMarks::raiseMarkers() {
     for (auto &m : m_markers) {
         if (m && m->isVisible()) {
             m->raise();
@@ -45,7 +45,7 @@ void TfrmMakerManager::raiseMarkers() {
     }
 }
 
-TfrmMarker *TfrmMakerManager::marker(int corner) const {
+MarkWindow *ProjectorMarks::marker(int corner) const {
     if (corner < 0 || corner >= static_cast<int>(m_markers.size())) {
         return nullptr;
     }

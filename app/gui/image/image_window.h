@@ -34,24 +34,24 @@ class QToolButton;
 
 namespace r57::output {
 class PrintController;
-class TFormProgress;
+class SaveProgressDialog;
 } // namespace r57::output
 
 namespace r57::image {
 
 class LayeredView;
-class TfrmFull;
+class FullScreenView;
 
-class TfrmImg : public QWidget {
+class ImageWindow : public QWidget {
 public:
-    explicit TfrmImg(const config::IniSettings &settings);
-    ~TfrmImg() override;
+    explicit ImageWindow(const config::IniSettings &settings);
+    ~ImageWindow() override;
 
     void setHost(ImageWindowHost host) { m_host = std::move(host); }
-    void setFullScreenWindow(TfrmFull *full) { m_full = full; }
+    void setFullScreenWindow(FullScreenView *full) { m_full = full; }
     // Saving and printing; `progress` is the PDF progress dialog, `stateFile`
     // remembers the save folder across runs (empty: not remembered).
-    void setOutput(output::TFormProgress *progress, const std::filesystem::path &stateFile);
+    void setOutput(output::SaveProgressDialog *progress, const std::filesystem::path &stateFile);
     output::SaveController &saveController() { return *m_save; }
     output::PrintController &printController() { return *m_print; }
     // What a save or print of the shown image starts from.
@@ -116,32 +116,32 @@ public:
     int rewarpsApplied() const { return m_rewarpsApplied; }
     bool rewarpRunning() const { return m_rewarpGeneration != m_rewarpApplied; }
 
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void OverWrite1Click();
-    void Save1Click();
-    void Print1Click();
+    void saveButtonClick();
+    void aspectButtonClick();
+    void fullScreenButtonClick();
+    void printButtonClick();
+    void overwriteActionClick();
+    void saveActionClick();
+    void printActionClick();
     void undoAdjustment();
     void redoAdjustment();
     void resetToDetectedArea();
 
-    QMenuBar *MainMenu1 = nullptr;
-    QMenu *FileF1 = nullptr;
-    QAction *OverWrite1 = nullptr;
-    QAction *Save1 = nullptr;
-    QAction *Print1 = nullptr;
+    QMenuBar *menus = nullptr;
+    QMenu *fileMenu = nullptr;
+    QAction *overwriteAction = nullptr;
+    QAction *saveAction = nullptr;
+    QAction *printAction = nullptr;
     QAction *ResetArea = nullptr;
-    QAction *Undo1 = nullptr;
-    QAction *Redo1 = nullptr;
-    QWidget *Panel1 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
-    QToolButton *SpeedButton4 = nullptr;
-    LayeredView *VIkDisp1 = nullptr;
-    QProgressBar *ProgressBar2 = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
+    QWidget *buttonPanel = nullptr;
+    QToolButton *saveButton = nullptr;
+    QToolButton *aspectButton = nullptr;
+    QToolButton *fullScreenButton = nullptr;
+    QToolButton *printButton = nullptr;
+    LayeredView *boardView = nullptr;
+    QProgressBar *statusProgress = nullptr;
     QLabel *StatusLine = nullptr;
 
 protected:
@@ -186,14 +186,14 @@ private:
     };
     SavedLook currentLook() const;
 
-    void VIkDisp1MouseDown(int layer, Qt::MouseButton button, int x, int y);
-    void VIkDisp1MouseMove(int x, int y);
-    void VIkDisp1MouseUp(Qt::MouseButton button, int x, int y);
+    void boardViewMouseDown(int layer, Qt::MouseButton button, int x, int y);
+    void boardViewMouseMove(int x, int y);
+    void boardViewMouseUp(Qt::MouseButton button, int x, int y);
     DisplayMapping mapping() const;
 
     const config::IniSettings &m_settings;
     ImageWindowHost m_host;
-    TfrmFull *m_full = nullptr;
+    FullScreenView *m_full = nullptr;
     MonitorTable m_monitorTable;
     ImageWindowModel m_model;
     ImageWindowLayout m_layout;

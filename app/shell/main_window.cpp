@@ -1,9 +1,9 @@
-#include "form_main.h"
+#include "main_window.h"
 
 #include "config/ini_file_io.h"
-#include "gui/config/form_settings.h"
-#include "gui/image/frm_img.h"
-#include "gui/image/frm_maker_manager.h"
+#include "gui/config/settings_dialog.h"
+#include "gui/image/image_window.h"
+#include "gui/image/projector_marks.h"
 #include "gui/screen/enumerate_monitors.h"
 #include "output/save_folder_store.h"
 #include "platform/system/folders.h"
@@ -67,7 +67,7 @@ QToolButton *makeButton(QWidget *parent, int size, int iconSize) {
 
 } // namespace
 
-TFormMain::TFormMain(config::IniSettings &settings, std::filesystem::path iniFile)
+MainWindow::MainWindow(config::IniSettings &settings, std::filesystem::path iniFile)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_settings(settings), m_iniFile(std::move(iniFile)) {
     m_values.ShutdownPending = false;
@@ -79,24 +79,24 @@ TFormMain::TFormMain(config::IniSettings &settings, std::filesystem::path iniFil
     config::LoadIniSettings(m_settings, m_iniFile);
 
     setFixedSize(MainWindowWidth, MainWindowHeight);
-    SpBtColorScan = makeButton(this, 40, 32);
-    SpBtMark = makeButton(this, 40, 32);
-    SpBtFeed = makeButton(this, 40, 32);
-    SpBtSetting = makeButton(this, 40, 32);
-    SpBtHelp = makeButton(this, 16, 16);
-    SpBtMinimum = makeButton(this, 16, 16);
-    SpBtClose = makeButton(this, 16, 16);
-    SpBtColorScan->move(4, 23);
-    SpBtMark->move(58, 23);
-    SpBtFeed->move(112, 23);
-    SpBtSetting->move(166, 23);
-    SpBtHelp->move(157, 3);
-    SpBtMinimum->move(175, 3);
-    SpBtClose->move(193, 3);
-    SpBtSetting->setIcon(settingsGlyph());
-    SpBtHelp->setIcon(helpGlyph());
-    SpBtMinimum->setIcon(minimiseGlyph());
-    SpBtClose->setIcon(closeGlyph());
+    scanButton = makeButton(this, 40, 32);
+    marksButton = makeButton(this, 40, 32);
+    feedButton = makeButton(this, 40, 32);
+    settingsButton = makeButton(this, 40, 32);
+    helpButton = makeButton(this, 16, 16);
+    minimiseButton = makeButton(this, 16, 16);
+    closeButton = makeButton(this, 16, 16);
+    scanButton->move(4, 23);
+    marksButton->move(58, 23);
+    feedButton->move(112, 23);
+    settingsButton->move(166, 23);
+    helpButton->move(157, 3);
+    minimiseButton->move(175, 3);
+    closeButton->move(193, 3);
+    settingsButton->setIcon(settingsGlyph());
+    helpButton->setIcon(helpGlyph());
+    minimiseButton->setIcon(minimiseGlyph());
+    closeButton->setIcon(closeGlyph());
 
     LabelTitle = new QLabel(QStringLiteral("DARO R-57 Software"), this);
     LabelDevice = new QLabel(this);
@@ -110,20 +110,20 @@ TFormMain::TFormMain(config::IniSettings &settings, std::filesystem::path iniFil
         label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     }
 
-    SpBtColorScan->setVisible(true);
-    SpBtFeed->setVisible(true);
-    SpBtSetting->setVisible(true);
-    SpBtMark->setVisible(false);
+    scanButton->setVisible(true);
+    feedButton->setVisible(true);
+    settingsButton->setVisible(true);
+    marksButton->setVisible(false);
     m_values.MarkPhase = true;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         m_screenWidth = screen->geometry().width();
         m_screenHeight = screen->geometry().height();
     }
 
-    m_timer4.setInterval(1000);
-    connect(&m_timer4, &QTimer::timeout, this, [this] { KeepVisibleCheck(); });
-    connect(SpBtHelp, &QToolButton::clicked, this, [this] { SpBtHelpClick(); });
-    connect(SpBtMinimum, &QToolButton::clicked, this, [this] { SpBtMinimumClick(); });
+    m_keepVisibleTimer.setInterval(1000);
+    connect(&m_keepVisibleTimer, &QTimer::timeout, this, [this] { KeepVisibleCheck(); });
+    connect(helpButton, &QToolButton::clicked, this, [this] { helpButtonClick(); });
+    connect(minimiseButton, &QToolButton::clicked, this, [this] { minimiseButtonClick(); });
     EnableMainButtons(true);
 #ifndef QT_NO_SESSIONMANAGER
     // The end of the user's session: close without the unsaved-image question.
@@ -134,9 +134,9 @@ TFormMain::TFormMain(config::IniSettings &settings, std::filesystem::path iniFil
     FormCreate();
 }
 
-TFormMain::~TFormMain() = default;
+MainWindow::~MainWindow() = default;
 
-void TFormMain::FormCreate() {
+void MainWindow::FormCreate() {
     QFont font(text(m_settings.Mode_Font));
     if (m_settings.Mode_Font_Size > 0) {
         font.setPointSize(m_settings.Mode_Font_Size);
@@ -153,12 +153,12 @@ void TFormMain::FormCreate() {
     fitLabel(LabelVerTitle, 157 - 129 - 2);
     fitLabel(LabelDevice, MainWindowWidth - 5 - 3);
 
-    SpBtFeed->setToolTip(text(m_settings.SpBtFeedHint));
-    SpBtSetting->setToolTip(text(m_settings.SpBtSetting));
-    SpBtHelp->setToolTip(text(m_settings.SpBtHelpHint));
-    SpBtMinimum->setToolTip(text(m_settings.SpBtMinimumHint));
-    SpBtClose->setToolTip(text(m_settings.SpBtCloseHint));
-    SpBtMark->setToolTip(text(m_settings.HintMark));
+    feedButton->setToolTip(text(m_settings.SpBtFeedHint));
+    settingsButton->setToolTip(text(m_settings.SpBtSetting));
+    helpButton->setToolTip(text(m_settings.SpBtHelpHint));
+    minimiseButton->setToolTip(text(m_settings.SpBtMinimumHint));
+    closeButton->setToolTip(text(m_settings.SpBtCloseHint));
+    marksButton->setToolTip(text(m_settings.HintMark));
 
     // The save dialog's last folder, when one was remembered and still exists.
     m_saveDialog.folder =
@@ -176,7 +176,7 @@ void TFormMain::FormCreate() {
     m_values.LastBoardCommandTime = std::time(nullptr);
 }
 
-void TFormMain::showEvent(QShowEvent *event) {
+void MainWindow::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
@@ -184,10 +184,10 @@ void TFormMain::showEvent(QShowEvent *event) {
     }
 }
 
-void TFormMain::FormShow() {
-    SpBtColorScan->setToolTip(text(m_settings.SpBtColorScanHint));
-    SpBtColorScan->setIcon(scanGlyph(1));
-    SpBtFeed->setIcon(feedGlyph(0));
+void MainWindow::FormShow() {
+    scanButton->setToolTip(text(m_settings.SpBtColorScanHint));
+    scanButton->setIcon(scanGlyph(1));
+    feedButton->setIcon(feedGlyph(0));
     rebuildMonitorTable();
     setMarkButtonGlyph(m_values.MarkColourIndex);
     if (!m_values.MarksShown) {
@@ -200,7 +200,7 @@ void TFormMain::FormShow() {
     }
 }
 
-bool TFormMain::event(QEvent *event) {
+bool MainWindow::event(QEvent *event) {
     if (event->type() == static_cast<QEvent::Type>(StartupCompleteEvent)) {
         if (!m_shown) {
             m_startupPending = true; // handled once the window was first shown
@@ -213,7 +213,7 @@ bool TFormMain::event(QEvent *event) {
     return QWidget::event(event);
 }
 
-void TFormMain::StartupComplete() {
+void MainWindow::StartupComplete() {
     m_values.ModelText = "  ";
     ShowDeviceLabel(m_settings.LabelR45 + " " + m_values.ModelText);
     if (m_peers.settings != nullptr) {
@@ -222,21 +222,21 @@ void TFormMain::StartupComplete() {
     QCoreApplication::processEvents();
     show();
     EnableMainButtons(true);
-    m_timer4.start();
+    m_keepVisibleTimer.start();
 }
 
-void TFormMain::postStartupComplete() {
+void MainWindow::postStartupComplete() {
     QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(StartupCompleteEvent)));
 }
 
-void TFormMain::ShowDeviceLabel(const std::string &caption) {
+void MainWindow::ShowDeviceLabel(const std::string &caption) {
     // Fitted from the full size again: a shorter model may fit at it.
     LabelDevice->setFont(m_deviceFont);
     LabelDevice->setText(text(caption));
     fitLabel(LabelDevice, MainWindowWidth - 5 - 3);
 }
 
-void TFormMain::EnableMainButtons(bool enable) {
+void MainWindow::EnableMainButtons(bool enable) {
     for (QMetaObject::Connection &c : m_buttonConnections) {
         disconnect(c);
     }
@@ -245,18 +245,18 @@ void TFormMain::EnableMainButtons(bool enable) {
         return;
     }
     m_buttonConnections[0] =
-        connect(SpBtColorScan, &QToolButton::clicked, this, [this] { SpBtColorScanClick(); });
+        connect(scanButton, &QToolButton::clicked, this, [this] { scanButtonClick(); });
     m_buttonConnections[1] =
-        connect(SpBtFeed, &QToolButton::clicked, this, [this] { SpBtFeedClick(); });
+        connect(feedButton, &QToolButton::clicked, this, [this] { feedButtonClick(); });
     m_buttonConnections[2] =
-        connect(SpBtSetting, &QToolButton::clicked, this, [this] { SpBtSettingClick(); });
+        connect(settingsButton, &QToolButton::clicked, this, [this] { settingsButtonClick(); });
     m_buttonConnections[3] =
-        connect(SpBtClose, &QToolButton::clicked, this, [this] { SpBtCloseClick(); });
+        connect(closeButton, &QToolButton::clicked, this, [this] { closeButtonClick(); });
     m_buttonConnections[4] =
-        connect(SpBtMark, &QToolButton::clicked, this, [this] { SpBtMarkClick(); });
+        connect(marksButton, &QToolButton::clicked, this, [this] { marksButtonClick(); });
 }
 
-void TFormMain::WaitWithMessages(int milliseconds) {
+void MainWindow::WaitWithMessages(int milliseconds) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (;;) {
@@ -270,7 +270,7 @@ void TFormMain::WaitWithMessages(int milliseconds) {
     }
 }
 
-void TFormMain::ToggleMarks() {
+void MainWindow::ToggleMarks() {
     const std::optional<MarkerRequest> request = toggleMarksState(m_values);
     if (!request) {
         return;
@@ -281,7 +281,7 @@ void TFormMain::ToggleMarks() {
     raise();
 }
 
-void TFormMain::KeepVisibleCheck() {
+void MainWindow::KeepVisibleCheck() {
     if (isMinimized()) {
         return;
     }
@@ -319,25 +319,25 @@ void TFormMain::KeepVisibleCheck() {
     }
 }
 
-void TFormMain::SpBtColorScanClick() {
+void MainWindow::scanButtonClick() {
     if (m_captureHandler) {
         m_captureHandler();
     }
 }
 
-void TFormMain::SpBtFeedClick() {
+void MainWindow::feedButtonClick() {
     if (m_feedHandler) {
         m_feedHandler();
     }
 }
 
-void TFormMain::SpBtSettingClick() {
+void MainWindow::settingsButtonClick() {
     if (m_peers.settings != nullptr) {
         m_peers.settings->exec();
     }
 }
 
-void TFormMain::SpBtHelpClick() {
+void MainWindow::helpButtonClick() {
     const std::filesystem::path folder = platform::programFolder();
     if (!folder.empty()) {
         QDir::setCurrent(QString::fromStdString(folder.string()));
@@ -358,11 +358,11 @@ void TFormMain::SpBtHelpClick() {
     }
 }
 
-void TFormMain::SpBtMinimumClick() {
+void MainWindow::minimiseButtonClick() {
     showMinimized();
 }
 
-void TFormMain::SpBtCloseClick() {
+void MainWindow::closeButtonClick() {
     const config::IniWriteResult written = config::SaveConnectionSettings(
         m_iniFile, m_values.ConnectMode, m_values.BoardAddress, m_values.BoardPort);
     if (!written.ok) {
@@ -375,18 +375,18 @@ void TFormMain::SpBtCloseClick() {
     close();
 }
 
-bool TFormMain::FormCloseQuery() {
+bool MainWindow::FormCloseQuery() {
     if (!m_values.ShutdownPending && m_peers.image != nullptr && m_peers.image->isVisible() &&
         m_peers.image->imageUnsaved()) {
         if (!askYesNo(m_settings.MsgFileNotSaveApp)) {
             return false;
         }
     }
-    m_timer4.stop();
+    m_keepVisibleTimer.stop();
     return true;
 }
 
-void TFormMain::closeEvent(QCloseEvent *event) {
+void MainWindow::closeEvent(QCloseEvent *event) {
     if (!FormCloseQuery()) {
         event->ignore();
         return;
@@ -397,7 +397,7 @@ void TFormMain::closeEvent(QCloseEvent *event) {
     }
 }
 
-void TFormMain::startDrag(const QPointF &globalPos) {
+void MainWindow::startDrag(const QPointF &globalPos) {
     ++m_dragStarts;
     QWindow *window = windowHandle();
     if (window != nullptr && window->startSystemMove()) {
@@ -408,7 +408,7 @@ void TFormMain::startDrag(const QPointF &globalPos) {
     m_dragOffset = globalPos - QPointF(pos());
 }
 
-void TFormMain::mousePressEvent(QMouseEvent *event) {
+void MainWindow::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton &&
         backgroundPressStartsDrag(static_cast<int>(event->position().y()))) {
         startDrag(event->globalPosition());
@@ -417,7 +417,7 @@ void TFormMain::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
 }
 
-void TFormMain::mouseMoveEvent(QMouseEvent *event) {
+void MainWindow::mouseMoveEvent(QMouseEvent *event) {
     if (m_dragActive) {
         move((event->globalPosition() - m_dragOffset).toPoint());
         return;
@@ -425,12 +425,12 @@ void TFormMain::mouseMoveEvent(QMouseEvent *event) {
     QWidget::mouseMoveEvent(event);
 }
 
-void TFormMain::mouseReleaseEvent(QMouseEvent *event) {
+void MainWindow::mouseReleaseEvent(QMouseEvent *event) {
     m_dragActive = false;
     QWidget::mouseReleaseEvent(event);
 }
 
-bool TFormMain::eventFilter(QObject *watched, QEvent *event) {
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     const bool label = watched == LabelTitle || watched == LabelVerTitle || watched == LabelDevice;
     if (label) {
         switch (event->type()) {
@@ -452,23 +452,23 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QImage TFormMain::backgroundFor(qreal devicePixelRatio) {
+QImage MainWindow::backgroundFor(qreal devicePixelRatio) {
     if (m_background.isNull() || m_background.devicePixelRatio() != devicePixelRatio) {
         m_background = drawBackground(devicePixelRatio);
     }
     return m_background;
 }
 
-void TFormMain::paintEvent(QPaintEvent *) {
+void MainWindow::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), backgroundFor(devicePixelRatioF()));
 }
 
-image::MonitorTable &TFormMain::monitorTable() {
+image::MonitorTable &MainWindow::monitorTable() {
     return m_peers.image != nullptr ? m_peers.image->monitorTable() : m_ownMonitorTable;
 }
 
-void TFormMain::rebuildMonitorTable() {
+void MainWindow::rebuildMonitorTable() {
     if (m_peers.image != nullptr) {
         m_peers.image->EnumerateMonitors();
     } else {
@@ -476,35 +476,35 @@ void TFormMain::rebuildMonitorTable() {
     }
 }
 
-void TFormMain::placeMainButtons() {
-    SpBtColorScan->move(4, 23);
-    SpBtMark->move(58, 23);
-    SpBtFeed->move(112, 23);
-    SpBtSetting->move(166, 23);
-    for (QToolButton *button : {SpBtColorScan, SpBtMark, SpBtFeed, SpBtSetting}) {
+void MainWindow::placeMainButtons() {
+    scanButton->move(4, 23);
+    marksButton->move(58, 23);
+    feedButton->move(112, 23);
+    settingsButton->move(166, 23);
+    for (QToolButton *button : {scanButton, marksButton, feedButton, settingsButton}) {
         button->setVisible(true);
     }
 }
 
-void TFormMain::setMarkButtonGlyph(int colourIndex) {
-    SpBtMark->setIcon(markGlyph(colourIndex));
+void MainWindow::setMarkButtonGlyph(int colourIndex) {
+    marksButton->setIcon(markGlyph(colourIndex));
 }
 
-void TFormMain::raiseMainAndMarks() {
+void MainWindow::raiseMainAndMarks() {
     raise();
     if (m_peers.markers != nullptr) {
         m_peers.markers->raiseMarkers();
     }
 }
 
-QWidget *TFormMain::messageOwner() {
+QWidget *MainWindow::messageOwner() {
     // Over the dialog that asked, when one is open; the main window is too
     // close to the screen's edge to centre a box on.
     QWidget *modal = QApplication::activeModalWidget();
     return modal != nullptr ? modal : this;
 }
 
-void TFormMain::showMessage(const std::string &message) {
+void MainWindow::showMessage(const std::string &message) {
     if (m_messageSink) {
         m_messageSink(message);
         return;
@@ -515,7 +515,7 @@ void TFormMain::showMessage(const std::string &message) {
     box.exec();
 }
 
-bool TFormMain::askYesNo(const std::string &question) {
+bool MainWindow::askYesNo(const std::string &question) {
     if (m_askYesNo) {
         return m_askYesNo(question);
     }

@@ -11,9 +11,9 @@ class QPushButton;
 
 namespace r57::output {
 
-class TFormProgress : public QDialog {
+class SaveProgressDialog : public QDialog {
 public:
-    explicit TFormProgress(const config::IniSettings &settings, QWidget *parent = nullptr);
+    explicit SaveProgressDialog(const config::IniSettings &settings, QWidget *parent = nullptr);
 
     // Shows the dialog for a run over `rowCount` rows (cancel flag cleared).
     void start(int rowCount);
@@ -22,10 +22,10 @@ public:
     bool step(int rowsDone);
     void finish();
 
-    void Button1Click() { m_cancel = true; }
+    void cancelButtonClick() { m_cancel = true; }
 
-    QProgressBar *ProgressBar1 = nullptr;
-    QPushButton *Button1 = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QPushButton *cancelButton = nullptr;
 
 private:
     void FormCreate(const config::IniSettings &settings);

@@ -1,4 +1,4 @@
-#include "form_settings.h"
+#include "settings_dialog.h"
 
 #include "capture/settings_rules.h"
 #include "config/list_button_layout.h"
@@ -40,17 +40,17 @@ void fitComboBox(QComboBox *box) {
 
 } // namespace
 
-TFormSettings::TFormSettings(SettingsHost &host, const IniSettings &settings, QWidget *parent)
+SettingsDialog::SettingsDialog(SettingsHost &host, const IniSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint),
       m_host(host), m_settings(settings), m_searchCalls(adapters::boardLinkSearchCalls()) {
-    PageControl1 = new QTabWidget(this);
-    TabCapSetting = new QWidget;
-    TabNetworkSetting = new QWidget;
-    PageControl1->addTab(TabCapSetting, QString());
-    PageControl1->addTab(TabNetworkSetting, QString());
+    tabs = new QTabWidget(this);
+    captureTab = new QWidget;
+    networkTab = new QWidget;
+    tabs->addTab(captureTab, QString());
+    tabs->addTab(networkTab, QString());
 
-    GrBxConnectionSelect = new QGroupBox(TabCapSetting);
+    GrBxConnectionSelect = new QGroupBox(captureTab);
     RadioButtonAuto = new QRadioButton(GrBxConnectionSelect);
     RadioButtonUSBConnect = new QRadioButton(GrBxConnectionSelect);
     RadioButtonNetworkConnect = new QRadioButton(GrBxConnectionSelect);
@@ -59,52 +59,52 @@ TFormSettings::TFormSettings(SettingsHost &host, const IniSettings &settings, QW
     RadioButtonAuto->move(72, 16 + GroupTitleDrop);
     RadioButtonUSBConnect->move(72, 40 + GroupTitleDrop);
     RadioButtonNetworkConnect->move(72, 64 + GroupTitleDrop);
-    GrBxMonitorSelect = new QGroupBox(TabCapSetting);
+    GrBxMonitorSelect = new QGroupBox(captureTab);
     ComboBoxMonitor = new QComboBox(GrBxMonitorSelect);
-    GrBxPosColorSelect = new QGroupBox(TabCapSetting);
+    GrBxPosColorSelect = new QGroupBox(captureTab);
     ComboBoxMark = new QComboBox(GrBxPosColorSelect);
 
-    LabelBoardList = new QLabel(TabNetworkSetting);
+    LabelBoardList = new QLabel(networkTab);
     LabelBoardList->move(64, 16);
-    ListBoxBoardList = new QListWidget(TabNetworkSetting);
+    ListBoxBoardList = new QListWidget(networkTab);
     ListBoxBoardList->setGeometry(64, 40, 353, 217);
-    ButtonUpdateList = new QPushButton(TabNetworkSetting);
+    ButtonUpdateList = new QPushButton(networkTab);
     ButtonUpdateList->setAutoDefault(false);
-    LabelBoardConnect = new QLabel(TabNetworkSetting);
+    LabelBoardConnect = new QLabel(networkTab);
     LabelBoardConnect->move(64, 300);
-    TEditBoardConnect = new QLineEdit(TabNetworkSetting);
-    TEditBoardConnect->setGeometry(64, 320, 121, 20);
-    TEditBoardConnect->setMaxLength(16);
-    TEditBoardConnect->setAttribute(Qt::WA_InputMethodEnabled, false);
-    LabelPortConnect = new QLabel(TabNetworkSetting);
+    boardAddressEdit = new QLineEdit(networkTab);
+    boardAddressEdit->setGeometry(64, 320, 121, 20);
+    boardAddressEdit->setMaxLength(16);
+    boardAddressEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    LabelPortConnect = new QLabel(networkTab);
     LabelPortConnect->move(208, 300);
-    TEditPortConnect = new QLineEdit(TabNetworkSetting);
-    TEditPortConnect->setGeometry(208, 320, 121, 20);
-    TEditPortConnect->setMaxLength(5);
-    TEditPortConnect->setAttribute(Qt::WA_InputMethodEnabled, false);
+    portEdit = new QLineEdit(networkTab);
+    portEdit->setGeometry(208, 320, 121, 20);
+    portEdit->setMaxLength(5);
+    portEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    Panel1 = new QFrame(this);
-    BitBtnSetOK = new QPushButton(Panel1);
-    BitBtnSetOK->setDefault(true);
-    BitBtnSetCancel = new QPushButton(Panel1);
-    BitBtnSetCancel->setAutoDefault(false);
+    buttonPanel = new QFrame(this);
+    okButton = new QPushButton(buttonPanel);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(buttonPanel);
+    cancelButton->setAutoDefault(false);
 
     attachUpdateListClick(true);
     connect(ListBoxBoardList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *) { ListBoxBoardListClick(); });
-    connect(BitBtnSetOK, &QPushButton::clicked, this, [this] { BitBtnSetOKClick(); });
-    connect(BitBtnSetCancel, &QPushButton::clicked, this, [this] { BitBtnSetCancelClick(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
 
     FormCreate();
 }
 
-TFormSettings::~TFormSettings() {
+SettingsDialog::~SettingsDialog() {
     if (m_searchThread.joinable()) {
         m_searchThread.join();
     }
 }
 
-void TFormSettings::FormCreate() {
+void SettingsDialog::FormCreate() {
     QFont font(text(m_settings.Mode_Font));
     font.setPointSize(m_settings.Mode_Font_Size > 0 ? m_settings.Mode_Font_Size : 9);
     setFont(font);
@@ -112,13 +112,13 @@ void TFormSettings::FormCreate() {
     // page control and the button strip below it.
     setFixedSize(529, 421);
     setWindowTitle(text(m_settings.FormSettingsCaption));
-    PageControl1->setGeometry(0, 0, 529, 380);
-    PageControl1->setCurrentIndex(0);
-    BitBtnSetOK->setText(text(m_settings.ButtonOK));
-    BitBtnSetOK->setGeometry(328, 8, 75, 25);
-    BitBtnSetCancel->setText(text(m_settings.ButtonCancel));
-    BitBtnSetCancel->setGeometry(420, 8, 75, 25);
-    Panel1->setGeometry(0, 380, 529, 41);
+    tabs->setGeometry(0, 0, 529, 380);
+    tabs->setCurrentIndex(0);
+    okButton->setText(text(m_settings.ButtonOK));
+    okButton->setGeometry(328, 8, 75, 25);
+    cancelButton->setText(text(m_settings.ButtonCancel));
+    cancelButton->setGeometry(420, 8, 75, 25);
+    buttonPanel->setGeometry(0, 380, 529, 41);
     const ButtonGeometry place = boardListButtonGeometry(m_settings.Language);
     ButtonUpdateList->setGeometry(place.left, place.top, place.width, place.height);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -127,13 +127,13 @@ void TFormSettings::FormCreate() {
     m_host.postStartupComplete();
 }
 
-void TFormSettings::SetUpSettings() {
+void SettingsDialog::SetUpSettings() {
     capture::WorkingValues &values = m_host.workingValues();
     m_host.placeMainButtons();
 
-    PageControl1->setCurrentIndex(0);
-    PageControl1->setTabText(0, text(m_settings.TabCapSettingCaption));
-    PageControl1->setTabText(1, text(m_settings.TabNetSettingCaption));
+    tabs->setCurrentIndex(0);
+    tabs->setTabText(0, text(m_settings.TabCapSettingCaption));
+    tabs->setTabText(1, text(m_settings.TabNetSettingCaption));
     GrBxConnectionSelect->setTitle(text(m_settings.GroupConnectionMethodSelect));
     GrBxMonitorSelect->setTitle(text(m_settings.GroupMonitorSelecct));
     GrBxPosColorSelect->setTitle(text(m_settings.GroupPosColorSelect));
@@ -168,10 +168,10 @@ void TFormSettings::SetUpSettings() {
     }
 
     if (!m_settings.BoardIP.empty()) {
-        TEditBoardConnect->setText(text(m_settings.BoardIP));
+        boardAddressEdit->setText(text(m_settings.BoardIP));
         values.BoardAddress = m_settings.BoardIP;
     }
-    TEditPortConnect->setText(QString::number(m_settings.EditPortNum));
+    portEdit->setText(QString::number(m_settings.EditPortNum));
     values.BoardPort = m_settings.EditPortNum;
     values.ConnectMode = m_settings.ConnectMethod;
     checkConnectRadio(values.ConnectMode);
@@ -180,7 +180,7 @@ void TFormSettings::SetUpSettings() {
     FillMonitorList();
 }
 
-void TFormSettings::FillMonitorList() {
+void SettingsDialog::FillMonitorList() {
     ComboBoxMonitor->clear();
     const std::array<std::string, 5> names{m_settings.ComboDisplay1, m_settings.ComboDisplay2,
                                            m_settings.ComboDisplay3, m_settings.ComboDisplay4,
@@ -192,7 +192,7 @@ void TFormSettings::FillMonitorList() {
     fitComboBox(ComboBoxMonitor);
 }
 
-void TFormSettings::checkConnectRadio(int connectMode) {
+void SettingsDialog::checkConnectRadio(int connectMode) {
     switch (connectMode) {
     case 1:
         RadioButtonUSBConnect->setChecked(true);
@@ -206,29 +206,29 @@ void TFormSettings::checkConnectRadio(int connectMode) {
     }
 }
 
-void TFormSettings::FormShow() {
+void SettingsDialog::FormShow() {
     const capture::WorkingValues &values = m_host.workingValues();
     ComboBoxMonitor->setCurrentIndex(values.MonitorIndex);
     ComboBoxMark->setCurrentIndex(values.MarkColourIndex);
     fitComboBox(ComboBoxMark);
-    PageControl1->setCurrentIndex(0);
+    tabs->setCurrentIndex(0);
     if (!values.BoardAddress.empty()) {
-        TEditBoardConnect->setText(text(values.BoardAddress));
+        boardAddressEdit->setText(text(values.BoardAddress));
     }
-    TEditPortConnect->setText(QString::number(values.BoardPort));
+    portEdit->setText(QString::number(values.BoardPort));
     checkConnectRadio(values.ConnectMode);
     m_host.raiseMainAndMarks();
     raise();
 }
 
-void TFormSettings::showEvent(QShowEvent *event) {
+void SettingsDialog::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         FormShow();
     }
 }
 
-void TFormSettings::attachUpdateListClick(bool attach) {
+void SettingsDialog::attachUpdateListClick(bool attach) {
     disconnect(m_updateListConnection);
     if (attach) {
         m_updateListConnection = connect(ButtonUpdateList, &QPushButton::clicked, this,
@@ -236,7 +236,7 @@ void TFormSettings::attachUpdateListClick(bool attach) {
     }
 }
 
-void TFormSettings::ButtonUpdateListClick() {
+void SettingsDialog::ButtonUpdateListClick() {
     capture::WorkingValues &values = m_host.workingValues();
     const std::time_t now = std::time(nullptr);
     if (m_searchRunning || !capture::boardSearchAllowed(now, values.LastBoardCommandTime)) {
@@ -260,7 +260,7 @@ void TFormSettings::ButtonUpdateListClick() {
     });
 }
 
-void TFormSettings::boardSearchFinished(const std::vector<std::string> &entries) {
+void SettingsDialog::boardSearchFinished(const std::vector<std::string> &entries) {
     if (m_searchThread.joinable()) {
         m_searchThread.join();
     }
@@ -272,19 +272,19 @@ void TFormSettings::boardSearchFinished(const std::vector<std::string> &entries)
     attachUpdateListClick(true);
 }
 
-void TFormSettings::ListBoxBoardListClick() {
+void SettingsDialog::ListBoxBoardListClick() {
     const QListWidgetItem *item = ListBoxBoardList->currentItem();
     if (item == nullptr) {
         return;
     }
-    TEditBoardConnect->clear();
-    TEditBoardConnect->setText(
+    boardAddressEdit->clear();
+    boardAddressEdit->setText(
         QString::fromStdString(capture::addressFromBoardListEntry(item->text().toStdString())));
 }
 
-void TFormSettings::BitBtnSetOKClick() {
-    const std::string address = TEditBoardConnect->text().toStdString();
-    const std::string port = TEditPortConnect->text().toStdString();
+void SettingsDialog::okButtonClick() {
+    const std::string address = boardAddressEdit->text().toStdString();
+    const std::string port = portEdit->text().toStdString();
     const capture::SettingsProblem problem = capture::checkConnectionFields(address, port);
     if (problem != capture::SettingsProblem::None) {
         m_host.stopKeepVisibleTimer();
@@ -312,15 +312,15 @@ void TFormSettings::BitBtnSetOKClick() {
     close();
 }
 
-void TFormSettings::BitBtnSetCancelClick() {
+void SettingsDialog::cancelButtonClick() {
     close();
 }
 
-void TFormSettings::reject() {
+void SettingsDialog::reject() {
     close();
 }
 
-void TFormSettings::closeEvent(QCloseEvent *event) {
+void SettingsDialog::closeEvent(QCloseEvent *event) {
     // FormCloseQuery: every close only hides the dialog (it stays on top only
     // while it is shown) and ends a modal run.
     event->accept();
