@@ -16,11 +16,13 @@ fi
 "$root/scripts/package.sh"
 deb=$(ls "${R57_PACKAGE_DIR:-$root/build-package}"/r57software_*.deb)
 
+# The Xvfb helpers; this script's own fail() below counts instead of ending.
+. "$root/tests/app/shell/xvfb_lib.sh"
 work=$(mktemp -d)
-pids=()
 installed=0
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  stop_children
+  stop_xvfb
   # A run that stopped half-way leaves the machine as it found it.
   if ((installed)); then
     DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq r57software >/dev/null 2>&1 || true
@@ -61,36 +63,26 @@ done
 
 # The program from its installed path on Xvfb. A stand-in for xdg-open notes
 # what the help button hands to the desktop.
-. "$root/tests/app/shell/xvfb_lib.sh"
 require_tools Xvfb xwininfo xdotool
 start_xvfb "$work" 1280x800
-pids+=("$xvfb_pid")
 mkdir -p "$work/bin" "$work/data" "$work/runtime" && chmod 700 "$work/runtime"
 printf '#!/bin/sh\necho "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
 PATH=$work/bin:$PATH XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime BOARDLINK_TRACE=0 \
-  r57software >"$work/app.log" 2>&1 &
-app=$!
-pids+=("$app")
-shown=0
-for _ in $(seq 300); do
-  [[ $(xwininfo -root -tree 2>/dev/null) == *'"DARO R-57 Software"'*'210x82+1006+40'* ]] &&
-    { shown=1; break; }
-  sleep 0.1
-done
-if ((shown)); then
+  start_child "$work/app.log" r57software
+app=$child_pid
+if wait_for 30 "the installed r57software's main window at 1006,40" main_window_at 1006 40; then
   grep -Eq " (/usr)?/lib/.*/libboardlink\.so" "/proc/$app/maps" || fail "r57software did not load libboardlink"
   # The help button: 16 x 16 at (157, 3) in the main window.
   xdotool mousemove $((1006 + 157 + 8)) $((40 + 3 + 8)) click 1
-  for _ in $(seq 100); do [[ -s $work/opened ]] && break; sleep 0.1; done
-  grep -qx "file:///usr/share/r57software/help/index.html" "$work/opened" 2>/dev/null ||
-    fail "help button opened '$(cat "$work/opened" 2>/dev/null)', not the installed guide"
+  if wait_for 10 "the help button to hand a page to xdg-open" test -s "$work/opened"; then
+    grep -qx "file:///usr/share/r57software/help/index.html" "$work/opened" ||
+      fail "help button opened '$(cat "$work/opened")', not the installed guide"
+  fi
 else
-  fail "installed r57software showed no main window"
   sed 's/^/  app: /' "$work/app.log" | tail -20
 fi
-kill "$app" 2>/dev/null || true
-wait "$app" 2>/dev/null || true
+stop_children
 
 DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq r57software >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; exit 1; }

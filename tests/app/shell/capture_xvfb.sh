@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317 # the conditions and hooks are called by xvfb_lib.sh
 # End to end on a real X server: the program's scan button against the
 # simulated board, over the LAN and over USB. The progress dialog shows, the
 # composed capture opens in the image window, and inside the detected area
@@ -13,31 +14,16 @@ program=$1
 boardsim=$2
 shots=${3:-}
 
+# shellcheck source=xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 require_tools Xvfb xwininfo xdotool import convert display unshare ip
 enter_netns "$0" "$@"
 
-work=$(mktemp -d)
-pids=()
-stop_all() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  pids=()
-}
-cleanup() {
-  stop_all
-  [[ -n ${xvfb_pid:-} ]] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
+begin_work
+diagnose() {
   xwininfo -root -tree 2>/dev/null | grep -E '"(DARO|Preview|[A-Z][a-z]+ .*progress)' | sed 's/^/  window: /'
   [[ -f $work/app.log ]] && sed 's/^/  app: /' "$work/app.log" | tail -20
   [[ -f $work/sim.log ]] && sed 's/^/  sim: /' "$work/sim.log" | tail -10
-  exit 1
 }
 
 start_xvfb "$work" 1920x1080
@@ -50,23 +36,47 @@ display -window root "$work/slide.png" || true # sets the picture, then ends wit
 # The program's own default for the board library's trace is checked below.
 unset BOARDLINK_TRACE
 
-geometry() { # window name -> WxH+X+Y, when viewable
-  xwininfo -name "$1" 2>/dev/null | awk '
-    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Width:/ {w=$NF} /Height:/ {h=$NF} /IsViewable/ {v=1}
-    END {if (v) printf "%sx%s+%s+%s\n", w, h, x, y}'
+main_window() { # the 210 x 82 main window (the hidden leader window has its name too) -> mx, my
+  local main
+  main=$(xwininfo -root -tree | grep '"DARO R-57 Software": ("r57software"' |
+    grep -o ' 210x82+[0-9]*+[0-9]*' | head -n1 || true)
+  [[ -n $main ]] || return 1
+  mx=$(echo "$main" | cut -d+ -f2)
+  my=$(echo "$main" | cut -d+ -f3)
 }
-wait_geometry() { # window name, tries of 0.1 s
-  local g=""
-  for _ in $(seq "$2"); do
-    g=$(geometry "$1" || true)
-    [[ -n $g ]] && { echo "$g"; return 0; }
-    sleep 0.1
+progress_shown() { # the progress dialog is viewable -> its id and "name"
+  progress_id=$(xdotool search --onlyvisible --name 'in progress' 2>/dev/null | head -n1)
+  [[ -n $progress_id ]] || return 1
+  progress="\"$(xdotool getwindowname "$progress_id")\""
+}
+# wait_capture_shown WHAT: the image window takes the focus once it has a
+# capture and draws it after that: the projector's picture inside the area
+# shows once it has. -> image, wx, wy, top (the display's top: the first row
+# of white board paper below the buttons), inside and root.png
+wait_capture_shown() {
+  wait_for 40 "$1" focused Preview
+  wait_for 10 "$1: the projector's picture inside the area" capture_drawn
+}
+capture_drawn() {
+  image=$(window_geometry Preview)
+  [[ -n $image ]] || return 1
+  wx=$(echo "$image" | cut -d+ -f2)
+  wy=$(echo "$image" | cut -d+ -f3)
+  screenshot "$work/root.png"
+  top=""
+  local t r g b
+  for t in $(seq $((wy + 44)) $((wy + 110))); do
+    if [[ $(pixel "$work/root.png" $((wx + 30)) "$t") == 255,255,255 ]]; then
+      top=$t
+      break
+    fi
   done
-  return 1
-}
-pixel() { # picture x y -> r,g,b
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+  seen="no display in the image window"
+  [[ -n $top ]] || return 1
+  inside=$(pixel "$work/root.png" $((wx + 5 + 1200 * 1122 / 2400)) $((top + 1400 * 841 / 1800)))
+  seen="$inside inside the area"
+  IFS=, read -r r g b <<<"$inside"
+  ((b > 90 && r < 130 && g < 120))
 }
 
 # run_capture NAME CONNECT_METHOD MODEL MONITOR: starts a board of that
@@ -85,14 +95,13 @@ run_capture() {
   local board=(--model "$model" --monitor "$monitor" --scan-size 2400x1800 --mark-colour white
     --capture-time 2)
   if ((method == 2)); then
-    "$boardsim" --address 127.0.0.2 "${board[@]}" >"$work/sim.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.2/60000) 2>/dev/null && break; sleep 0.1; done
+    start_child "$work/sim.log" "$boardsim" --address 127.0.0.2 "${board[@]}"
+    wait_for 10 "the simulated board on 127.0.0.2:60000" answers 127.0.0.2 60000
   else
     rm -rf "$work/drive" && mkdir -p "$work/drive"
-    "$boardsim" --usb "R-57=$work/drive" "${board[@]}" >"$work/sim.log" 2>&1 &
-    pids+=($!)
-    sleep 0.5
+    start_child "$work/sim.log" "$boardsim" --usb "R-57=$work/drive" "${board[@]}"
+    # The board's command folder on its drive is the sign of a drive in use.
+    wait_for 10 "the simulated board's drive" test -d "$work/drive/cmd"
   fi
   local data=$work/$name/data documents=$work/$name/documents
   mkdir -p "$data/DARO Glyphboard/R57_Software" "$work/$name/runtime" "$documents"
@@ -102,66 +111,33 @@ run_capture() {
   local drives=""
   ((method == 1)) && drives="R-57=$work/drive"
   XDG_DATA_HOME=$data XDG_RUNTIME_DIR=$work/$name/runtime XDG_DOCUMENTS_DIR=$documents \
-    R57_SIMULATED_DRIVES=$drives "$program" >"$work/app.log" 2>&1 &
-  pids+=($!)
+    R57_SIMULATED_DRIVES=$drives start_child "$work/app.log" "$program"
 
-  # The main window: 210 x 82 (the program's hidden leader window has its name too).
-  local main=""
-  for _ in $(seq 300); do
-    main=$(xwininfo -root -tree | grep '"DARO R-57 Software": ("r57software"' |
-      grep -o ' 210x82+[0-9]*+[0-9]*' | head -n1 || true)
-    [[ -n $main ]] && break
-    sleep 0.1
-  done
-  [[ -n $main ]] || fail "$name: main window not shown"
-  local mx my
-  mx=$(echo "$main" | cut -d+ -f2)
-  my=$(echo "$main" | cut -d+ -f3)
-  sleep 1.5 # the start-up completion makes the buttons live
-  import -window root "$work/root.png"
-  local label_before
-  label_before=$(device_label "$work/root.png" "$mx" "$my")
+  local mx my label progress progress_id image wx wy top inside
+  wait_for 30 "$name: the main window" main_window
+  # The start-up takes the connection settings; the buttons act on them.
+  wait_for 10 "$name: the end of the start-up (the device label)" started_up "$mx" "$my"
+  local label_before=$label
   xdotool mousemove $((mx + 4 + 20)) $((my + 23 + 20)) click 1
 
   # The progress dialog, while the board scans.
-  local progress=""
-  for _ in $(seq 200); do
-    progress=$(xwininfo -root -tree | grep -o '"[^"]*in progress[^"]*"' | head -n1 || true)
-    [[ -n $progress ]] && break
-    sleep 0.05
-  done
-  [[ -n $progress ]] || fail "$name: no progress dialog"
+  wait_for 10 "$name: the progress dialog" progress_shown
   echo "$name: progress dialog $progress"
   if [[ -n $shots && $name == lan ]]; then
-    sleep 0.3
     local pg
-    pg=$(geometry "${progress//\"/}" || true)
-    import -window root "$work/progress.png"
-    [[ -n $pg ]] && convert "$work/progress.png" -crop "$pg" +repage "$shots/capture-progress.png"
+    if pg=$(window_geometry "$progress_id") && [[ -n $pg ]]; then
+      wait_for 10 "$name: the progress dialog to be drawn" drawn_over "$work/started.png" "$pg"
+      screenshot "$shots/capture-progress.png" "$pg"
+    fi
   fi
 
-  local image
-  image=$(wait_geometry Preview 400) || fail "$name: image window not shown"
-  sleep 1.5
-  image=$(geometry Preview)
+  wait_capture_shown "$name: the image window with the capture"
   echo "$name: image window $image"
-  local wx wy
-  wx=$(echo "$image" | cut -d+ -f2)
-  wy=$(echo "$image" | cut -d+ -f3)
-  import -window root "$work/root.png"
-  # The display's top: the first row of white board paper below the buttons.
-  local top=""
-  for t in $(seq $((wy + 44)) $((wy + 110))); do
-    if [[ $(pixel "$work/root.png" $((wx + 30)) "$t") == 255,255,255 ]]; then
-      top=$t
-      break
-    fi
-  done
   [[ -n $top ]] || fail "$name: no display in the image window"
   # 2400 x 1800 shown at 1122 x 841 (a wide board too, until squeezed). The
   # slide's gradient shows below its blocks, inside either monitor's area.
   local sx=$((wx + 5 + 1200 * 1122 / 2400)) sy=$((top + 1400 * 841 / 1800))
-  local inside outside
+  local outside
   inside=$(pixel "$work/root.png" "$sx" "$sy")
   outside=$(pixel "$work/root.png" $((wx + 5 + 60 * 1122 / 2400)) $((top + 1760 * 841 / 1800)))
   IFS=, read -r r g b <<<"$inside"
@@ -194,25 +170,17 @@ run_capture() {
     # A second capture with the first one's image window open: the question
     # about the unsaved image, then the window stays out of the screenshot.
     xdotool mousemove $((mx + 4 + 20)) $((my + 23 + 20)) click 1
-    wait_geometry "R-57 Software" 100 >/dev/null || fail "$name: no question about the unsaved image"
+    wait_for 10 "$name: the question about the unsaved image" focused "R-57 Software"
     xdotool key Return
-    local running=""
-    for _ in $(seq 200); do
-      xwininfo -root -tree | grep -q '"[^"]*in progress[^"]*"' && { running=1; break; }
-      sleep 0.05
-    done
-    [[ -n $running ]] || fail "$name: the second capture did not start"
-    for _ in $(seq 400); do
-      xwininfo -root -tree | grep -q '"[^"]*in progress[^"]*"' || break
-      sleep 0.05
-    done
-    sleep 2.5
-    import -window root "$work/root.png"
+    wait_for 10 "$name: the second capture's progress dialog" progress_shown
+    # The image window lost the focus to the question; it takes it again
+    # once it has the second capture.
+    wait_capture_shown "$name: the second capture in the image window"
     orange_at "$work/root.png" "$cx" "$cy" ||
       fail "$name: the second capture shows the image window ($(mean_at "$work/root.png" "$cx" "$cy"))"
     echo "$name: a second capture leaves the image window out"
   fi
-  stop_all
+  stop_children
 }
 # check_wide_saves: run_capture's wide board, saved as the image window
 # shows it: at the scan's width, then squeezed by the aspect button at three
@@ -220,45 +188,33 @@ run_capture() {
 check_wide_saves() {
   local dy=$((top - wy)) saved="" file wide=2400x1800 narrow=$((2400 * 3 / 4))x1800
   xdotool mousemove $((wx + 18)) $((top - 24)) click 1
-  wait_geometry "Save As" 100 >/dev/null || fail "$name: no save dialog"
+  wait_for 10 "$name: the save dialog" focused "Save As"
   xdotool key Return
-  for _ in $(seq 100); do
-    saved=$(find "$documents" -name '*.JPG' | head -n1)
-    [[ -n $saved ]] && break
-    sleep 0.1
-  done
-  [[ -n $saved ]] || fail "$name: nothing saved"
+  wait_for 10 "$name: the saved file" file_in "$documents" '*.JPG'
+  saved=$found_file
   file=$(basename "$saved")
   [[ $file =~ ^${model:0:4}_[0-9]{6}_01\.JPG$ ]] || fail "$name: saved as $file"
   [[ $(identify -format %wx%h "$saved") == "$wide" ]] ||
     fail "$name: saved unsqueezed at $(identify -format %wx%h "$saved"), not $wide"
   xdotool mousemove $((wx + 38 + 18)) $((top - 24)) click 1
-  local squeezed=""
-  for _ in $(seq 50); do
-    squeezed=$(geometry Preview || true)
-    [[ -n $squeezed && ${squeezed%%x*} -lt ${image%%x*} ]] && break
-    squeezed=""
-    sleep 0.1
-  done
-  [[ -n $squeezed ]] || fail "$name: the aspect button did not narrow the image window ($image)"
-  sleep 1
-  squeezed=$(geometry Preview)
+  local squeezed="" size=""
+  wait_for 5 "$name: the aspect button to narrow the image window ($image)" narrowed
   wx=$(echo "$squeezed" | cut -d+ -f2)
   wy=$(echo "$squeezed" | cut -d+ -f3)
   # Saved before: the same file again, without a dialog.
   xdotool mousemove $((wx + 18)) $((wy + dy - 24)) click 1
-  local size=""
-  for _ in $(seq 100); do
-    size=$(identify -format %wx%h "$saved" 2>/dev/null || true)
-    [[ $size == "$narrow" ]] && break
-    sleep 0.1
-  done
-  [[ $size == "$narrow" ]] || fail "$name: saved squeezed at $size, not $narrow"
+  wait_for 10 "$name: the file saved again squeezed to $narrow" saved_at "$narrow"
   echo "$name: saved $file at $wide, squeezed at $size"
 }
-device_label() { # picture x y of the main window -> white pixels of its device label
-  convert "$1" -crop "200x14+$(($2 + 5))+$(($3 + 67))" +repage \
-    -fx '(r>0.9 && g>0.9 && b>0.9) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:
+narrowed() { # the image window is narrower than $image -> squeezed
+  squeezed=$(window_geometry Preview)
+  seen=$squeezed
+  [[ -n $squeezed && ${squeezed%%x*} -lt ${image%%x*} ]]
+}
+saved_at() { # WxH: $saved has that size -> size
+  size=$(identify -format %wx%h "$saved" 2>/dev/null || true)
+  seen=$size
+  [[ $size == "$1" ]]
 }
 drawn_at() { # picture x y -> 1 when the 28 x 28 square there is not of one colour
   convert "$1" -crop "28x28+$2+$3" +repage -format '%[fx:standard_deviation > 0.01 ? 1 : 0]' info:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317 # the conditions and hooks are called by xvfb_lib.sh
 # The projector screenshot on a real X server: one Xvfb screen split into two
 # RandR monitors, a 1024 x 768 primary and a 576 x 432 projector to its right,
 # each with a root background of its own colour, then the test program.
@@ -8,27 +9,15 @@ set -euo pipefail
 test_program=$1
 shift
 
-for tool in Xvfb xrandr convert display; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
+# shellcheck source=xvfb_lib.sh
+. "$(dirname "$0")/xvfb_lib.sh"
+require_tools Xvfb xrandr convert display
 
-work=$(mktemp -d)
-xvfb=
-cleanup() {
-  if [[ -n $xvfb ]]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
-  rm -rf "$work"
+begin_work
+diagnose() {
+  cat "$work/xvfb.log"
 }
-trap cleanup EXIT
-
-exec 4>"$work/display"
-Xvfb -displayfd 4 -screen 0 1600x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" 1600x768
 
 # Monitors as a desktop with two outputs shows them to its clients.
 xrandr --setmonitor R57-A 1024/270x768/203+0+0 screen >/dev/null

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317 # the conditions and hooks are called by xvfb_lib.sh
 # End to end on a real X server: the program starts, shows its main window
 # and the four marks, a second start ends at once, and the settings dialog
 # finds a simulated board. Runs in a network namespace of its own so that the
@@ -12,80 +13,86 @@ boardsim=$2
 board_search_test=$3
 shots=${4:-}
 
+# shellcheck source=xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 require_tools Xvfb xwininfo xprop xdotool import convert unshare ip
 enter_netns "$0" "$@"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
+begin_work
+diagnose() {
   windows | grep r57software | sed 's/^/  window: /'
-  [[ -n ${R57_E2E_DEBUG_SHOT:-} ]] && import -window root "$R57_E2E_DEBUG_SHOT"
-  [[ -f $work/app.log ]] && sed 's/^/  app: /' "$work/app.log" | tail -20
-  exit 1
+  [[ -z ${R57_E2E_DEBUG_SHOT:-} ]] || import -window root "$R57_E2E_DEBUG_SHOT"
+  [[ ! -f $work/app.log ]] || sed 's/^/  app: /' "$work/app.log" | tail -20
 }
 
 start_xvfb "$work" 1280x800
-pids+=("$xvfb_pid")
-command -v xsetroot >/dev/null && xsetroot -solid '#6f8296' || true
+if command -v xsetroot >/dev/null; then xsetroot -solid '#6f8296' || true; fi
 
 mkdir -p "$work/data" "$work/runtime" && chmod 700 "$work/runtime"
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime BOARDLINK_TRACE=0
 
-"$boardsim" --address 127.0.0.2 >"$work/sim.log" 2>&1 &
-pids+=($!)
+start_child "$work/sim.log" "$boardsim" --address 127.0.0.2
+wait_for 10 "the simulated board on 127.0.0.2:60000" answers 127.0.0.2 60000
 
 # A stand-in for xdg-open notes what the help button hands to the desktop.
 mkdir -p "$work/bin"
 printf '#!/bin/sh\necho "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
-PATH=$work/bin:$PATH "$program" >"$work/app.log" 2>&1 &
-app=$!
-pids+=($app)
+PATH=$work/bin:$PATH start_child "$work/app.log" "$program"
+app=$child_pid
 
 windows() { xwininfo -root -tree 2>/dev/null; }
-wait_for() { # pattern count
-  for _ in $(seq 300); do
-    (($(windows | grep -c -- "$1") >= $2)) && return 0
-    sleep 0.1
+# The second page's tab sits right of the first one's. Each switch waits
+# for a spot of the page it shows (the list button's, the colour box's) to
+# change.
+network_tab() { switch_tab 190 "the network page" "140x25+$((dx + 279))+$((dy + page + 267))"; }
+capture_tab() { switch_tab 60 "the capture page" "209x20+$((dx + 64 + 72))+$((dy + page + 252 + 40))"; }
+switch_tab() { # tab X, WHAT, spot
+  local before
+  before=$(region_sum "$3")
+  xdotool mousemove $((dx + $1)) $((dy + 12)) click 1
+  wait_for 10 "$2" changed "$3" "$before"
+}
+list_filled() { # the board list's first row shows text
+  local row="340x16+$((dx + 64 + 6))+$((dy + page + 40 + 2))"
+  [[ $(import -window root -crop "$row" +repage miff:- |
+    convert - -format '%[fx:standard_deviation > 0.01 ? 1 : 0]' info:) == 1 ]]
+}
+colour_list() { # the pop-up list of the Setup dialog is viewable -> its geometry in popup
+  local owner id
+  owner=$(xdotool search --onlyvisible --name '^Setup$' | head -n1)
+  [[ -n $owner ]] || return 1
+  owner=$(printf '0x%x' "$owner")
+  for id in $(xwininfo -root -children | grep -o '^ *0x[0-9a-f]*'); do
+    [[ $(xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null) == *" $owner" ]] || continue
+    popup=$(window_geometry "$id")
+    [[ -n $popup ]] && return 0
   done
   return 1
 }
-viewable() { # window name
-  for _ in $(seq 300); do
-    xwininfo -name "$1" 2>/dev/null | grep -q IsViewable && return 0
-    sleep 0.1
-  done
-  return 1
+clock_at() { # SECOND: the clock has reached it
+  (($(date +%s) >= $1))
 }
-hidden() { # window name
-  for _ in $(seq 300); do
-    xwininfo -name "$1" 2>/dev/null | grep -q IsViewable || return 0
-    sleep 0.1
-  done
-  return 1
+ring_red() { # the top-left mark's ring in a new root.png
+  screenshot "$work/root.png"
+  ring=$(convert "$work/root.png" -format '%[pixel:p{17,19}]' info:)
+  seen=$ring
+  [[ $ring == "red" || $ring == "srgb(255,0,0)" ]]
 }
-# The second page's tab sits right of the first one's.
-network_tab() { xdotool mousemove $((dx + 190)) $((dy + 12)) click 1; }
-capture_tab() { xdotool mousemove $((dx + 60)) $((dy + 12)) click 1; }
 
 # Main window 210 x 82 at 5 % from the top-right corner of 1280 x 800.
-wait_for '"DARO R-57 Software": ("r57software" [^)]*)  210x82+1006+40' 1 ||
-  fail "main window not shown at 1006,40"
+wait_for 30 "the main window at 1006,40" \
+  in_tree '"DARO R-57 Software": ("r57software" [^)]*)  210x82+1006+40'
 # Four marks of 34 x 34, 17 pixels inside the top and bottom edges.
 for place in 0+17 1246+17 1246+749 0+749; do
-  wait_for "\"Marker\".*34x34+$place " 1 || fail "no mark at $place"
+  wait_for 30 "the mark at $place" in_tree "\"Marker\".*34x34+$place "
 done
 echo "main window and marks shown"
+# The program refuses a board search sooner than two seconds after its last
+# board command, which its creation counts as; the end of the start-up (the
+# device label written) comes after that.
+wait_for 10 "the end of the start-up (the device label)" started_up 1006 40
+started=$(date +%s)
 
 # The desktop's menu entry names the window's class, and the window carries
 # the icon's sizes for task bars and window switchers.
@@ -119,7 +126,7 @@ echo "help and version on the terminal"
 # The help button (16 x 16 at 157, 3) opens the guide the build put beside
 # the program.
 xdotool mousemove $((1006 + 157 + 8)) $((40 + 3 + 8)) click 1
-for _ in $(seq 100); do [[ -s $work/opened ]] && break; sleep 0.1; done
+wait_for 10 "the help button to hand a page to xdg-open" test -s "$work/opened"
 guide="file://$(cd "$(dirname "$program")" && pwd -P)/help/index.html"
 [[ $(cat "$work/opened" 2>/dev/null) == "$guide" ]] ||
   fail "help button opened '$(cat "$work/opened" 2>/dev/null)', not $guide"
@@ -127,8 +134,8 @@ echo "help button opened the guide"
 
 if [[ -n $shots ]]; then
   mkdir -p "$shots"
-  sleep 0.5
-  import -window root "$work/root.png"
+  wait_settled 10 "the screen to be drawn" 1280x800+0+0
+  screenshot "$work/root.png"
   convert "$work/root.png" -crop 250x122+986+20 +repage "$shots/main-window.png"
   convert "$work/root.png" -crop 1280x800+0+0 +repage -resize 50% "$shots/marks.png"
   convert "$work/root.png" -crop 80x80+1200+0 +repage -scale 400% "$shots/mark-closeup.png"
@@ -136,49 +143,47 @@ fi
 
 # The settings dialog: its board search finds the simulated board.
 xdotool mousemove 1006 40 mousemove $((1006 + 166 + 20)) $((40 + 23 + 20)) click 1
-viewable Setup || fail "settings dialog not shown"
-geometry=$(windows | grep '"Setup"' | head -n1 | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -n1)
-size=$(echo "$geometry" | cut -d+ -f1)
-dx=$(echo "$geometry" | cut -d+ -f2)
-dy=$(echo "$geometry" | cut -d+ -f3)
+wait_for 10 "the settings dialog" focused Setup
+shown Setup || fail "settings dialog not shown"
+dialog=$geometry
+size=$(echo "$dialog" | cut -d+ -f1)
+dx=$(echo "$dialog" | cut -d+ -f2)
+dy=$(echo "$dialog" | cut -d+ -f3)
 if [[ -n $shots ]]; then
-  sleep 0.5
-  import -window root "$work/root.png"
-  convert "$work/root.png" -crop "$size"+"$dx"+"$dy" +repage "$shots/settings-capture.png"
+  wait_settled 10 "the settings dialog to be drawn" "$dialog"
+  screenshot "$shots/settings-capture.png" "$dialog"
 fi
-network_tab
-sleep 0.5
 # The list button of the English layout: 140 x 25 at 279, 267 on the page.
 page=$(("${R57_TAB_BAR_HEIGHT:-28}"))
+network_tab
+wait_for 5 "two seconds since the start-up (the least time between board commands)" \
+  clock_at $((started + 2))
 xdotool mousemove $((dx + 279 + 70)) $((dy + page + 267 + 12)) click 1
-sleep 4
+wait_for 15 "the board search to fill the list" list_filled
 if [[ -n $shots ]]; then
-  import -window root "$work/root.png"
-  convert "$work/root.png" -crop "$size"+"$dx"+"$dy" +repage "$shots/settings-network.png"
+  wait_settled 10 "the settings dialog to be drawn" "$dialog"
+  screenshot "$shots/settings-network.png" "$dialog"
 fi
 echo "settings dialog searched the boards"
 
 # Red marks: pick the second colour on the first page and press OK.
 capture_tab
-sleep 0.3
+screenshot "$work/before.png"
 xdotool mousemove $((dx + 64 + 72 + 60)) $((dy + page + 252 + 40 + 10)) click 1
-sleep 0.5
+# The list grabs the keys once shown; it is drawn after that.
+wait_for 10 "the colour list" colour_list
+wait_for 10 "the colour list to be drawn" drawn_over "$work/before.png" "$popup"
 xdotool key Down Return
-sleep 0.3
+wait_for 10 "the colour list to close" not colour_list
 if [[ -n $shots ]]; then
-  import -window root "$work/root.png"
-  convert "$work/root.png" -crop "$size"+"$dx"+"$dy" +repage "$shots/settings-capture.png"
+  wait_settled 10 "the settings dialog to be drawn" "$dialog"
+  screenshot "$shots/settings-capture.png" "$dialog"
 fi
 xdotool mousemove $((dx + 328 + 37)) $((dy + 380 + 8 + 12)) click 1
-hidden Setup || fail "settings dialog still shown"
+wait_for 10 "the settings dialog to close" not shown Setup
 # The top-left mark at (0, 17), 34 wide, ring width 5: its ring two pixels
 # below the top sits at (17, 19); the marks' inside shows the desktop.
-for _ in $(seq 30); do
-  import -window root "$work/root.png"
-  ring=$(convert "$work/root.png" -format '%[pixel:p{17,19}]' info:)
-  [[ $ring == "red" || $ring == "srgb(255,0,0)" ]] && break
-  sleep 0.5
-done
+wait_for 15 "the mark ring to turn red" ring_red
 inside=$(convert "$work/root.png" -format '%[pixel:p{17,34}]' info:)
 desktop=$(convert "$work/root.png" -format '%[pixel:p{640,400}]' info:)
 [[ $ring == "red" || $ring == "srgb(255,0,0)" ]] || fail "mark ring is $ring, not red"
@@ -190,22 +195,18 @@ fi
 
 # A wrong address: the message comes, the dialog stays open.
 xdotool mousemove $((1006 + 166 + 20)) $((40 + 23 + 20)) click 1
-viewable Setup || fail "settings dialog not shown again"
-sleep 0.5
+wait_for 10 "the settings dialog again" focused Setup
 network_tab
-sleep 0.3
 xdotool mousemove $((dx + 64 + 60)) $((dy + page + 320 + 10)) click 1 type '192.168.0.a'
 xdotool mousemove $((dx + 328 + 37)) $((dy + 380 + 8 + 12)) click 1
-viewable "R-57 Software" || fail "no message for the wrong address"
+wait_for 10 "the message about the wrong address" focused "R-57 Software"
 if [[ -n $shots ]]; then
-  sleep 0.5
-  import -window root "$work/root.png"
-  box=$(windows | grep '"R-57 Software": ("r57software"' | head -n1 |
-    grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -n1)
-  convert "$work/root.png" -crop "$box" +repage "$shots/message-address.png"
+  shown "R-57 Software" || fail "the message went away"
+  wait_settled 10 "the message to be drawn" "$geometry"
+  screenshot "$shots/message-address.png" "$geometry"
 fi
 xdotool key Return
-hidden "R-57 Software" || fail "message stayed"
+wait_for 10 "the message to close" not shown "R-57 Software"
 xwininfo -name Setup 2>/dev/null | grep -q 'IsViewable' || fail "settings dialog closed after the message"
 xdotool key Escape
 echo "wrong address refused"
