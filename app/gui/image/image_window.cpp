@@ -1,23 +1,20 @@
 #include "image_window.h"
 
-#include "capture/settings_rules.h"
 #include "gui/image/full_screen_view.h"
+#include "gui/image/image_window_detail.h"
 #include "gui/image/image_window_glyphs.h"
 #include "gui/image/layered_view.h"
 #include "gui/output/print_controller.h"
 #include "gui/output/save_controller.h"
 #include "gui/screen/enumerate_monitors.h"
-#include "image/composition/compose_layers.h"
 #include "image/window_model/projection_handles.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -26,37 +23,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
-
-#include <algorithm>
 
 namespace r57::image {
 
 namespace {
 
-QString text(const std::string &s) {
-    return QString::fromStdString(s);
-}
-
-const char *const kBoardFileName = "GBImage.png";
-constexpr int kProgressMax = 10;
 // A user's move or resize counts as ended when no further one follows
 // within this time (X11 reports no end of the drag to the client).
 constexpr int kMoveResizeEndMs = 250;
-constexpr Rgb kHandleColour{255, 255, 128};
-constexpr Rgb kHandleOutline{0, 0, 0};
-// Wide enough to stay a dark line when the display shrinks the board by half.
-constexpr int kHandleOutlineWidth = 4;
-constexpr Rgb kWhite{255, 255, 255};
-
-// A pale square in a dark frame: one of the two stands out on any slide.
-Raster handlePicture() {
-    Raster handle(kHandleSize, kHandleSize, kHandleOutline);
-    for (int y = kHandleOutlineWidth; y < kHandleSize - kHandleOutlineWidth; ++y)
-        for (int x = kHandleOutlineWidth; x < kHandleSize - kHandleOutlineWidth; ++x)
-            handle.setPixel(x, y, kHandleColour);
-    return handle;
-}
 
 QToolButton *makeButton(QWidget *parent, const QIcon &icon, const std::string &hint) {
     auto *button = new QToolButton(parent);
@@ -67,34 +41,6 @@ QToolButton *makeButton(QWidget *parent, const QIcon &icon, const std::string &h
     button->setToolTip(text(hint));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-MouseButton toButton(Qt::MouseButton button) {
-    if (button == Qt::LeftButton)
-        return MouseButton::Left;
-    if (button == Qt::RightButton)
-        return MouseButton::Right;
-    return MouseButton::Other;
-}
-
-Qt::CursorShape toShape(Cursor cursor) {
-    switch (cursor) {
-    case Cursor::SizeNWSE:
-        return Qt::SizeFDiagCursor;
-    case Cursor::SizeNS:
-        return Qt::SizeVerCursor;
-    case Cursor::SizeNESW:
-        return Qt::SizeBDiagCursor;
-    case Cursor::SizeWE:
-        return Qt::SizeHorCursor;
-    case Cursor::Default:
-        break;
-    }
-    return Qt::ArrowCursor;
-}
-
-QPoint toQPoint(Point p) {
-    return {p.x, p.y};
 }
 
 // Ctrl+Shift+Z and the platform's own redo keys (Ctrl+Y where it uses them).
@@ -188,50 +134,6 @@ ImageWindow::ImageWindow(const config::IniSettings &settings)
     FormCreate();
 }
 
-void ImageWindow::setOutput(output::SaveProgressDialog *progress,
-                            const std::filesystem::path &stateFile) {
-    m_save = std::make_unique<output::SaveController>(m_settings, m_saveState, this, progress);
-    m_save->setStateFile(stateFile);
-    m_save->setEnableMainButtons([this](bool enable) {
-        if (m_host.enableMainButtons)
-            m_host.enableMainButtons(enable);
-    });
-    wireSaveController();
-}
-
-void ImageWindow::wireSaveController() {
-    m_save->setSavedHandler([this](const std::filesystem::path &file) { imageSaved(file); });
-}
-
-void ImageWindow::imageSaved(const std::filesystem::path &file) {
-    m_savedLook = currentLook();
-    StatusLine->setText(tr("Saved to %1").arg(QString::fromStdString(file.string())));
-}
-
-ImageWindow::SavedLook ImageWindow::currentLook() const {
-    SavedLook look;
-    if (m_adjuster.active()) {
-        look.corners = m_adjuster.corners();
-        look.projectionPosition = m_adjuster.projectionPosition();
-    }
-    look.aspectSqueezed = m_model.AspectSqueezed();
-    return look;
-}
-
-void ImageWindow::setSavedFileName(std::string name) {
-    m_saveState.SavedFileName = std::move(name);
-    m_savedLook = currentLook();
-}
-
-bool ImageWindow::mayReplaceImage() {
-    return !isVisible() || !m_model.loaded() || !imageUnsaved() ||
-           askYesNo(m_settings.MsgFileNotSave);
-}
-
-bool ImageWindow::imageUnsaved() const {
-    return m_saveState.SavedFileName.empty() || !(m_savedLook == currentLook());
-}
-
 ImageWindow::~ImageWindow() {
     *m_alive = false;
     QThreadPool::globalInstance()->waitForDone();
@@ -284,79 +186,6 @@ void ImageWindow::showMessage(const std::string &message) {
     box.exec();
 }
 
-void ImageWindow::setScreenshot(Raster screenshot) {
-    m_screenshot = std::move(screenshot);
-}
-
-Size ImageWindow::screenSize() const {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {1024, 768};
-    return {screen->geometry().width(), screen->geometry().height()};
-}
-
-ComposeSettings ImageWindow::composeSettings() const {
-    const ImageWindowInputs in = inputs();
-    ComposeSettings settings;
-    settings.markColour = in.MarkColourIndex;
-    settings.wideBoard = in.ModelVariant == 'W';
-    settings.kernels = capture::settingsKernels(m_settings);
-    settings.screen = screenSize();
-    return settings;
-}
-
-int ImageWindow::openBoardFile(const std::filesystem::path &file) {
-    const ImageWindowInputs in = inputs();
-    BoardLoadOptions strips;
-    strips.stripMode = m_stripMode;
-    strips.headerHeight = in.BoardValue1;
-    strips.footerHeight = in.BoardValue3;
-    std::shared_ptr<const Raster> screenshot;
-    if (!m_screenshot.empty())
-        screenshot = std::make_shared<const Raster>(std::move(m_screenshot));
-    m_screenshot = {};
-    setProgress(0);
-    int progress = 0;
-    ComposedScan scan =
-        ComposeScan(file, strips, std::move(screenshot), composeSettings(), Screenshot::Keep,
-                    [&] { setProgress(std::min(++progress, kProgressMax)); });
-    return showScan(std::move(scan));
-}
-
-int ImageWindow::showScan(ComposedScan scan) {
-    const int code = scan.code;
-    const bool withoutScreenshot = scan.withoutScreenshot;
-    if (!m_model.take(std::move(scan))) {
-        setProgress(kProgressMax);
-        return code;
-    }
-    m_stripMode = m_model.stripMode();
-    if (m_full && m_full->isVisible())
-        m_full->close();
-    boardView->clearAll();
-    m_adjuster.clear();
-    m_rewarpGeneration = m_rewarpApplied; // a late re-warp of the old image is dropped
-    StatusLine->clear();
-
-    if (isMinimized())
-        showNormal();
-    PrepareImageWindow();
-    PlaceImageWindow();
-    QCoreApplication::processEvents();
-    if (m_model.composed()) {
-        showComposedImage();
-    } else {
-        if (withoutScreenshot)
-            // Nothing to lay under the handwriting: the board stays shown alone.
-            StatusLine->setText(tr("No projector screenshot: the board is shown alone."));
-        updateActions();
-    }
-    setProgress(kProgressMax);
-    raise();
-    activateWindow();
-    return code;
-}
-
 void ImageWindow::PrepareImageWindow() {
     aspectButton->show();
     fullScreenButton->show();
@@ -391,306 +220,6 @@ void ImageWindow::PlaceImageWindow() {
     move(placement.position.x, placement.position.y);
     m_applyingLayout = false;
     m_layout.formShow(placement.window);
-}
-
-void ImageWindow::showComposedImage() {
-    const Raster &shot = m_model.screenshot();
-    m_saveState.startNewImage();
-    m_adjuster.layOut(adjusterSetup(m_model.composition(), {shot.width(), shot.height()}));
-    showComposition();
-    StatusLine->setText(text(missingMarksSentence(m_model.foundMarks())));
-    updateActions();
-}
-
-void ImageWindow::showComposition() {
-    const Composition &c = m_model.composition();
-    boardView->clearAll();
-    boardView->setBaseImage(*c.base);
-    boardView->setLayerImage(kProjectionLayer, c.projection);
-    boardView->setLayerPosition(kProjectionLayer, toQPoint(c.projectionPosition));
-    boardView->setLayerTransparency(kProjectionLayer, false, {});
-    boardView->setLayerImage(kHandwritingLayer, *c.handwriting);
-    boardView->setLayerPosition(kHandwritingLayer, toQPoint(c.handwritingPosition));
-    boardView->setLayerTransparency(kHandwritingLayer, true, kWhite);
-    const Raster handle = handlePicture();
-    for (int layer = kHandleTopLeft; layer <= kHandleLeft; ++layer) {
-        boardView->setLayerImage(layer, handle);
-        boardView->setLayerTransparency(layer, true, kWhite);
-    }
-    showStrips();
-    showHandles();
-    boardView->refresh();
-}
-
-void ImageWindow::showStrips() {
-    const Composition &c = m_model.composition();
-    if (!m_model.stripMode()) {
-        boardView->clearLayerImage(kHeaderLayer);
-        boardView->clearLayerImage(kFooterLayer);
-        return;
-    }
-    boardView->setLayerImage(kHeaderLayer, c.header);
-    boardView->setLayerPosition(kHeaderLayer, {0, 0});
-    boardView->setLayerTransparency(kHeaderLayer, false, {});
-    boardView->setLayerImage(kFooterLayer, c.footer);
-    boardView->setLayerPosition(kFooterLayer, toQPoint(c.footerPosition));
-    boardView->setLayerTransparency(kFooterLayer, false, {});
-}
-
-void ImageWindow::showHandles() {
-    const bool shown = m_adjuster.active() && m_adjuster.handlesShown();
-    const HandleSet &handles = m_adjuster.handles();
-    for (int layer = kHandleTopLeft; layer <= kHandleLeft; ++layer) {
-        boardView->setLayerPosition(layer, toQPoint(handles.at(layer)));
-        boardView->setLayerShown(layer, shown);
-    }
-    if (m_adjuster.active()) {
-        boardView->setLayerPosition(kProjectionLayer, toQPoint(m_adjuster.projectionPosition()));
-        m_model.moveProjection(m_adjuster.projectionPosition());
-    }
-}
-
-DisplayMapping ImageWindow::mapping() const {
-    DisplayMapping m;
-    m.scaleWidth = boardView->ScaleWidth();
-    m.scaleHeight = boardView->ScaleHeight();
-    m.originX = boardView->OriginX();
-    m.originY = boardView->OriginY();
-    m.aLeft = boardView->ALeft();
-    m.aTop = boardView->ATop();
-    m.aRight = boardView->ARight();
-    m.aBottom = boardView->ABottom();
-    return m;
-}
-
-void ImageWindow::boardViewMouseDown(int layer, Qt::MouseButton button, int x, int y) {
-    if (!m_adjuster.active())
-        return;
-    applyAdjustment(m_adjuster.press(layer, toButton(button), x, y, mapping()));
-}
-
-void ImageWindow::boardViewMouseMove(int x, int y) {
-    if (!m_adjuster.active() || !m_adjuster.dragging())
-        return;
-    // The display reports points beyond the image as they are; the
-    // adjustment takes 0 on an axis as the pointer having left the image.
-    const QSize size = boardView->baseSize();
-    if (x < 0 || x >= size.width())
-        x = 0;
-    if (y < 0 || y >= size.height())
-        y = 0;
-    applyAdjustment(m_adjuster.move(x, y, mapping()));
-}
-
-void ImageWindow::boardViewMouseUp(Qt::MouseButton button, int x, int y) {
-    if (!m_adjuster.active())
-        return;
-    applyAdjustment(m_adjuster.release(toButton(button), x, y, mapping()));
-}
-
-void ImageWindow::applyAdjustment(const AdjustResult &result) {
-    if (!m_adjuster.active())
-        return;
-    boardView->setCursor(toShape(m_adjuster.cursor()));
-    if (result.redisplay || result.reshape) {
-        showHandles();
-        boardView->refresh();
-        if (const auto &band = m_adjuster.rubberBand()) {
-            std::array<QPoint, 5> points;
-            for (std::size_t i = 0; i < points.size(); ++i)
-                points[i] = toQPoint((*band)[i]);
-            boardView->drawRubberBand(points);
-            if (const auto source = m_adjuster.magnifierSource()) {
-                const QRect rect(source->left, source->top, source->width(), source->height());
-                QPolygon outline;
-                if (const auto corners = m_adjuster.outline())
-                    for (const Point &p : *corners)
-                        outline << toQPoint(p);
-                boardView->drawMagnifier(rect, boardView->mapFromGlobal(QCursor::pos()), outline);
-            }
-        }
-    }
-    if (result.reshape)
-        startRewarp(*result.reshape);
-    updateActions();
-}
-
-void ImageWindow::startRewarp(const Reshape &reshape) {
-    const std::uint64_t generation = ++m_rewarpGeneration;
-    ++m_rewarpsStarted;
-    setProgress(0);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    const std::shared_ptr<const Raster> shot = m_model.sharedScreenshot();
-    const SmoothingKernels kernels = m_model.kernels();
-    // The warp runs beside the event loop so the window stays responsive;
-    // its result comes back as a queued call, and only the latest counts.
-    QThreadPool::globalInstance()->start(
-        [this, generation, shot, kernels, reshape, alive = m_alive] {
-            int step = 0;
-            Raster warped = ImageWindowModel::rewarp(*shot, reshape.quad, kernels, [&] {
-                const int value = std::min(++step, kProgressMax);
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, alive, value] {
-                        if (*alive)
-                            setProgress(value);
-                    },
-                    Qt::QueuedConnection);
-            });
-            QMetaObject::invokeMethod(
-                this,
-                [this, alive, generation, reshape, warped = std::move(warped)]() mutable {
-                    if (!*alive)
-                        return;
-                    QApplication::restoreOverrideCursor();
-                    ++m_rewarpsApplied;
-                    if (generation != m_rewarpGeneration)
-                        return;
-                    m_rewarpApplied = generation;
-                    RelativeQuad quad;
-                    quad.origin = reshape.position;
-                    quad.p = reshape.quad;
-                    boardView->setLayerImage(kProjectionLayer, warped);
-                    m_model.setProjection(std::move(warped), m_adjuster.projectionPosition(), quad);
-                    showHandles();
-                    boardView->refresh();
-                    setProgress(kProgressMax);
-                },
-                Qt::QueuedConnection);
-        });
-}
-
-void ImageWindow::setProgress(int value) {
-    statusProgress->setMinimum(0);
-    statusProgress->setValue(std::clamp(value, statusProgress->minimum(), kProgressMax));
-    statusProgress->setVisible(value < kProgressMax);
-}
-
-void ImageWindow::updateActions() {
-    const bool composed = m_model.composed();
-    undoAction->setEnabled(composed && m_adjuster.canUndo());
-    redoAction->setEnabled(composed && m_adjuster.canRedo());
-    ResetArea->setEnabled(composed && m_adjuster.active());
-    overwriteAction->setEnabled(composed);
-    saveAction->setEnabled(composed);
-    printAction->setEnabled(composed);
-}
-
-void ImageWindow::undoAdjustment() {
-    applyAdjustment(m_adjuster.undo());
-}
-
-void ImageWindow::redoAdjustment() {
-    applyAdjustment(m_adjuster.redo());
-}
-
-void ImageWindow::resetToDetectedArea() {
-    applyAdjustment(m_adjuster.resetToDetected());
-}
-
-QString ImageWindow::statusText() const {
-    return StatusLine->text();
-}
-
-void ImageWindow::aspectButtonClick() {
-    if (!m_model.AspectChangeAvailable() || !m_model.composed())
-        return;
-    m_model.toggleAspect();
-    showStrips();
-    applyLayout(m_layout.changeAspect(m_model.AspectSqueezed(), m_model.aspectRatio(), screenSize(),
-                                      windowState()));
-    boardView->refresh();
-}
-
-void ImageWindow::fullScreenButtonClick() {
-    if (!m_full)
-        return;
-    waitForRewarps();
-    Raster merged;
-    if (m_model.merge(merged) != kComposeOk)
-        return;
-    m_full->ShowFullScreen(merged, m_model.aspectRatio(), screen());
-}
-
-output::OutputSource ImageWindow::outputSource() const {
-    output::OutputSource source;
-    source.merge = [this]() -> std::optional<Raster> {
-        Raster merged;
-        if (m_model.merge(merged) != kComposeOk)
-            return std::nullopt;
-        return merged;
-    };
-    source.loadedWidth = m_model.loadedWidth();
-    source.loadedHeight = m_model.loadedHeight();
-    if (m_model.wideBoard())
-        source.modelVariant.push_back(
-            'W'); // (assigning a literal trips a GCC 12 -Wrestrict false positive)
-    source.aspectSqueezed = m_model.AspectSqueezed();
-    return source;
-}
-
-void ImageWindow::waitForRewarps() {
-    // A save or print takes the projection as the last reshape left it.
-    while (rewarpRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
-
-output::SaveTarget ImageWindow::saveTarget() {
-    return {m_model.composed(), outputSource(), m_host.modelText ? m_host.modelText() : "",
-            m_host.SaveFolder ? *m_host.SaveFolder : m_ownSaveFolder,
-            m_host.SaveFileType ? *m_host.SaveFileType : m_ownSaveFileType};
-}
-
-void ImageWindow::saveButtonClick() {
-    waitForRewarps();
-    m_save->saveButtonClick(saveTarget());
-}
-
-void ImageWindow::overwriteActionClick() {
-    waitForRewarps();
-    m_save->overwriteActionClick(saveTarget());
-}
-
-void ImageWindow::saveActionClick() {
-    waitForRewarps();
-    m_save->saveActionClick(saveTarget());
-}
-
-void ImageWindow::printButtonClick() {
-    waitForRewarps();
-    m_print->printButtonClick(m_model.composed(), outputSource());
-}
-
-void ImageWindow::printActionClick() {
-    waitForRewarps();
-    m_print->printActionClick(m_model.composed(), outputSource());
-}
-
-bool ImageWindow::CaptureProjectorDisplay() {
-    Raster screenshot;
-    if (!grabProjector(screenshot))
-        return false;
-    m_screenshot = std::move(screenshot);
-    return true;
-}
-
-bool ImageWindow::grabProjector(Raster &screenshot) {
-    return m_host.captureProjector && m_host.captureProjector(screenshot);
-}
-
-void ImageWindow::resetProgressForCapture() {
-    statusProgress->setMinimum(-1);
-    statusProgress->setValue(-1);
-    statusProgress->hide();
-}
-
-void ImageWindow::ReleaseAllImages() {
-    m_rewarpGeneration = m_rewarpApplied;
-    m_model.release();
-    m_adjuster.clear();
-    boardView->clearAll();
-    m_screenshot = {};
-    updateActions();
 }
 
 WindowState ImageWindow::windowState() const {
