@@ -18,7 +18,7 @@ require_tools Xvfb xwininfo xdotool import convert
 
 begin_work
 finish() {
-  [[ -z ${cups_socket:-} ]] || "$cups" stop "$work/cups" R57XVFB
+  [[ -z ${cups_socket:-} ]] || "$cups" stop "$work/cups" "$queue"
 }
 diagnose() {
   [[ ! -f $work/app.log ]] || sed 's/^/  app: /' "$work/app.log" | tail -20
@@ -32,9 +32,12 @@ export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime BOARDLINK_TRACE=0
 mkdir -p "$work/documents"
 export XDG_DOCUMENTS_DIR=$work/documents
 
-# A private print queue that writes PDF files, when CUPS can start here.
+# A private print queue that writes PDF files, when CUPS can start here. Its
+# PDF settings live in /etc/cups under the queue's name, so two runs at once
+# (two checkouts on one machine) need names of their own.
 cups=$(dirname "$0")/../output/cups_queue.sh
-cups_socket=$("$cups" start "$work/cups" R57XVFB 2>"$work/cups.log" || true)
+queue=R57XVFB$$
+cups_socket=$("$cups" start "$work/cups" "$queue" 2>"$work/cups.log" || true)
 if [[ -n $cups_socket ]]; then
   export CUPS_SERVER=$cups_socket
 else
