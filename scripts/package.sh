@@ -6,12 +6,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 dir=${R57_PACKAGE_DIR:-"$root/build-package"}
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# A folder that holds a Release build already (CI's) is reused as it is
+# configured; a new one is configured without the tests.
+if [[ -f $dir/CMakeCache.txt ]]; then
+  "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+else
+  "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DR57_BUILD_TESTS=OFF
 fi
-"$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DR57_BUILD_TESTS=OFF "${launcher[@]}"
 rm -f "$dir"/r57software_*.deb
 (cd "$dir" && cpack -G DEB)
 ls "$dir"/r57software_*.deb
