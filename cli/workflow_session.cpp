@@ -44,15 +44,17 @@ std::optional<ExitCode> WorkflowSession::prepare(const ConnectionOptions &option
         ui.showMessage("r57cli: no temporary folder for the received image");
         return ExitCode::FileError;
     }
-    static const std::map<std::string, int> modes{{"auto", capture::ConnectAutomatic},
-                                                  {"usb", capture::ConnectUsb},
-                                                  {"network", capture::ConnectNetwork}};
+    using capture::ConnectionMode;
+    static const std::map<std::string, ConnectionMode> modes{{"auto", ConnectionMode::Automatic},
+                                                             {"usb", ConnectionMode::Usb},
+                                                             {"network", ConnectionMode::Network}};
     const int savedMode = texts.ConnectMethod;
     capture::BoardConnection &c = request.connection.emplace();
     c.ConnectMode = !options.connect.empty() ? modes.at(options.connect)
-                    : savedMode >= capture::ConnectAutomatic && savedMode <= capture::ConnectNetwork
-                        ? savedMode
-                        : capture::ConnectAutomatic;
+                    : savedMode >= static_cast<int>(ConnectionMode::Automatic) &&
+                            savedMode <= static_cast<int>(ConnectionMode::Network)
+                        ? static_cast<ConnectionMode>(savedMode)
+                        : ConnectionMode::Automatic;
     c.BoardAddress = options.board.empty() ? texts.BoardIP : options.board;
     c.BoardPort = options.port.value_or(texts.EditPortNum);
     c.BoardPassword = *password;

@@ -17,9 +17,13 @@ int BoardlinkChannel::GetBoardExistance(const std::string &address) {
 int BoardlinkChannel::GetBoardStatus(const std::string &address, int port, int password,
                                      ports::BoardStatus &status) {
     ports::BoardStatus s;
-    const int result = cmdGetBoardStatus_C(address.c_str(), port, password, &s.state, &s.detail,
+    int state = 0;
+    int detail = 0;
+    const int result = cmdGetBoardStatus_C(address.c_str(), port, password, &state, &detail,
                                            &s.flag6, &s.flag7, &s.progress);
     if (result == 0) {
+        s.state = static_cast<ports::BoardState>(state);
+        s.detail = static_cast<ports::BoardDetail>(detail);
         status = s;
     }
     return result;

@@ -4,11 +4,13 @@
 
 namespace r57::capture {
 
-const std::string *lanCaptureStatusMessage(const config::TextCatalogue &texts, int state, int ack) {
-    if ((state == 0 || state == 1) && ack == 6) {
+const std::string *lanCaptureStatusMessage(const config::TextCatalogue &texts,
+                                           ports::BoardState state, int ack) {
+    if ((state == ports::BoardState::Idle || state == ports::BoardState::Working) &&
+        ack == ports::kBoardAccepted) {
         return nullptr;
     }
-    if (state == 1 || state == 3) {
+    if (state == ports::BoardState::Working || state == ports::BoardState::Busy) {
         return &texts.MsgStatusBusy;
     }
     return &texts.MsgErrorOTHER;

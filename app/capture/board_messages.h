@@ -3,6 +3,7 @@
 // system's messages, one table for all commands. A null result means no
 // message. Pure; any thread.
 #include "config/ini_settings.h"
+#include "ports/board_channel.h"
 
 #include <string>
 
@@ -10,7 +11,8 @@ namespace r57::capture {
 
 // The LAN status after the capture command, with the acknowledge: nothing
 // when the capture goes on (state 0 or 1 with acknowledge 6).
-const std::string *lanCaptureStatusMessage(const config::TextCatalogue &texts, int state, int ack);
+const std::string *lanCaptureStatusMessage(const config::TextCatalogue &texts,
+                                           ports::BoardState state, int ack);
 
 // A capture progress dialog that did not end with 1.
 const std::string *captureProgressMessage(const config::TextCatalogue &texts, int result,

@@ -22,7 +22,7 @@ struct CaptureTasks {
 };
 
 struct BoardConnection {
-    int ConnectMode = ConnectAutomatic; // 0 automatic, 1 USB, 2 network
+    ConnectionMode ConnectMode = ConnectionMode::Automatic;
     std::string BoardAddress;
     int BoardPort = DefaultBoardPort;
     int BoardPassword = 0;

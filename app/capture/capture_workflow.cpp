@@ -16,9 +16,9 @@ void applyRequest(WorkingValues &values, const CaptureRequest &request) {
 CaptureOutcome CaptureWorkflow::run(const CaptureRequest &request) {
     applyRequest(m_ports.values, request);
     m_ports.values.NetworkCapture = false;
-    const int mode = m_ports.values.ConnectMode;
-    const bool lan =
-        mode == ConnectNetwork || (mode == ConnectAutomatic && !lookForBoardDrive(m_ports));
+    const ConnectionMode mode = m_ports.values.ConnectMode;
+    const bool lan = mode == ConnectionMode::Network ||
+                     (mode == ConnectionMode::Automatic && !lookForBoardDrive(m_ports));
     return lan ? lanCapture(request) : usbCapture(request);
 }
 

@@ -11,10 +11,9 @@ namespace r57::capture {
 
 inline constexpr int DefaultBoardPort = 60001;
 
-// ConnectMode values.
-inline constexpr int ConnectAutomatic = 0;
-inline constexpr int ConnectUsb = 1;
-inline constexpr int ConnectNetwork = 2;
+// How the board is reached. The settings file keeps it as a number
+// (ConnectMethod); a number not named here reaches the board over USB.
+enum class ConnectionMode : int { Automatic = 0, Usb = 1, Network = 2 };
 
 // Digits and dots only, exactly three dots, 7 to 15 characters.
 bool addressLooksValid(std::string_view address);

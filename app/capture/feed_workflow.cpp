@@ -22,9 +22,9 @@ bool isShortFeedModel(const std::string &model) {
 
 FeedOutcome FeedWorkflow::run(const CaptureRequest &request) {
     applyRequest(m_ports.values, request);
-    const int mode = m_ports.values.ConnectMode;
-    const bool lan =
-        mode == ConnectNetwork || (mode == ConnectAutomatic && !lookForBoardDrive(m_ports));
+    const ConnectionMode mode = m_ports.values.ConnectMode;
+    const bool lan = mode == ConnectionMode::Network ||
+                     (mode == ConnectionMode::Automatic && !lookForBoardDrive(m_ports));
     return lan ? lanFeed() : usbFeed();
 }
 
@@ -67,10 +67,10 @@ FeedOutcome FeedWorkflow::lanFeed() {
     if (!waitWithEvents(p, 50ms)) {
         return {FeedEnd::Cancelled, false};
     }
-    if (status.state == 1 || status.state == 3) {
+    if (status.occupied()) {
         return fail(&texts.MsgStatusBusy, FeedEnd::Busy);
     }
-    if (status.state == 2) {
+    if (status.state == ports::BoardState::SeeDetail) {
         return fail(nullptr, FeedEnd::Failed);
     }
 
@@ -82,7 +82,7 @@ FeedOutcome FeedWorkflow::lanFeed() {
     }
     int ack = 0;
     p.lan.MakeBoardFeed(v.BoardAddress, v.BoardPort, v.BoardPassword, ack);
-    if (ack != 6) {
+    if (ack != ports::kBoardAccepted) {
         return fail(&texts.MsgStatusBusy, FeedEnd::Busy);
     }
     switch (runFeedProgress(p).end) {

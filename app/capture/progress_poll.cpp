@@ -108,7 +108,7 @@ ProgressOutcome pollLan(WorkflowPorts &ports, ProgressDialog &dialog) {
         }
         dialog.showPoll(percent, status.progress, ports.clock.now(), TransferPercent,
                         [&](int value) { return captureProgressTitle(ports.texts, value); });
-        if (status.state == 0) {
+        if (status.state == ports::BoardState::Idle) {
             return closeWith(ProgressDone, ProgressEnd::BoardDone);
         }
         if (percent.stalled(ports.clock.now())) {
@@ -235,7 +235,7 @@ ProgressOutcome runFeedProgress(WorkflowPorts &ports) {
         }
         dialog.showPoll(percent, byClock, ports.clock.now(), FeedCancelPercent,
                         [&](int) { return ports.texts.MsgStatusFeed; });
-        if (status.state == 0) {
+        if (status.state == ports::BoardState::Idle) {
             return closeWith(ProgressDone, ProgressEnd::BoardDone);
         }
         if (percent.stalled(ports.clock.now())) {

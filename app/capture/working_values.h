@@ -3,6 +3,7 @@
 // the settings dialog, the marks and the board workflows share. Owned by
 // MainWindow and lent to the others; r57cli keeps its own for one command.
 // GUI thread only.
+#include "capture/connection_rules.h"
 #include "capture/workflow_timings.h"
 #include "image/geometry/monitor_table.h"
 #include "raster/raster.h"
@@ -17,7 +18,7 @@ struct WorkingValues {
     bool AutoPlayBlocked = false;
     std::string BoardAddress;
     int BoardPort = 60001;
-    int ConnectMode = 0; // 0 automatic, 1 USB, 2 network
+    ConnectionMode ConnectMode = ConnectionMode::Automatic;
     int BoardPassword = 0;
     bool NetworkCapture = false;
     bool LongFeed = false;

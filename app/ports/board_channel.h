@@ -17,15 +17,26 @@ namespace r57::ports {
 // reception (EFBIG): more than any image the program loads.
 inline constexpr long long kLanImageLimitBytes = 512LL * 1024 * 1024;
 
+// A board's state as it reports it; a board may send a number not named here.
+enum class BoardState : int { Idle = 0, Working = 1, SeeDetail = 2, Busy = 3 };
+// What a board in BoardState::SeeDetail says more.
+enum class BoardDetail : int { NoDetail = 0, PasswordWanted = 1, Failure = 2 };
+// A board's acknowledge of a feed or capture command that it takes.
+inline constexpr int kBoardAccepted = 6;
+
 struct BoardStatus {
-    int state = 0;  // 0 finished or idle, 1 working, 2 see detail, 3 busy
-    int detail = 0; // with state 2: 1 password wanted, 2 failure
+    BoardState state = BoardState::Idle; // Idle also once a scan has finished
+    BoardDetail detail = BoardDetail::NoDetail;
     int flag6 = 0;
     int flag7 = 0;
     int progress = 0; // percent, signed
 
-    bool wantsPassword() const { return state == 2 && detail == 1; }
-    bool failed() const { return state == 2 && detail == 2; }
+    bool wantsPassword() const {
+        return state == BoardState::SeeDetail && detail == BoardDetail::PasswordWanted;
+    }
+    bool failed() const { return state == BoardState::SeeDetail && detail == BoardDetail::Failure; }
+    // Scanning, or busy with another PC's command.
+    bool occupied() const { return state == BoardState::Working || state == BoardState::Busy; }
 };
 
 // The eight arguments of the LAN capture call. The capture handler and its

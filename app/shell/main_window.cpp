@@ -228,8 +228,9 @@ void MainWindow::ShowDeviceLabel(const std::string &caption) {
 }
 
 void MainWindow::closeButtonClick() {
-    const config::IniWriteResult written = config::SaveConnectionSettings(
-        m_iniFile, m_values.ConnectMode, m_values.BoardAddress, m_values.BoardPort);
+    const config::IniWriteResult written =
+        config::SaveConnectionSettings(m_iniFile, static_cast<int>(m_values.ConnectMode),
+                                       m_values.BoardAddress, m_values.BoardPort);
     if (!written.ok) {
         // Refusing to close would trap a user whose file cannot be written;
         // only the three values are lost, and the unsaved-image question

@@ -367,7 +367,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
         request.screenshot = &screen;
         request.tasks.show = true;
         if (op.usb) {
-            connection.ConnectMode = capture::ConnectUsb;
+            connection.ConnectMode = capture::ConnectionMode::Usb;
             // The clean board also serves the cancel and the unplugging;
             // after an unplugging it starts again on a fresh folder.
             const std::string fault = usbFaultOption(op.fault);
@@ -380,7 +380,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
                 boardStarts.add(startedAt);
             }
         } else {
-            connection.ConnectMode = capture::ConnectNetwork;
+            connection.ConnectMode = capture::ConnectionMode::Network;
             LanBoard &board = lan.at(op.fault);
             connection.BoardAddress = board.address();
             if (op.fault == Fault::Silent) {

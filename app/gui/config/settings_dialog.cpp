@@ -173,7 +173,7 @@ void SettingsDialog::SetUpSettings() {
     }
     portEdit->setText(QString::number(m_settings.EditPortNum));
     values.BoardPort = m_settings.EditPortNum;
-    values.ConnectMode = m_settings.ConnectMethod;
+    values.ConnectMode = static_cast<capture::ConnectionMode>(m_settings.ConnectMethod);
     checkConnectRadio(values.ConnectMode);
 
     m_host.rebuildMonitorTable();
@@ -192,14 +192,15 @@ void SettingsDialog::FillMonitorList() {
     fitComboBox(ComboBoxMonitor);
 }
 
-void SettingsDialog::checkConnectRadio(int connectMode) {
+void SettingsDialog::checkConnectRadio(capture::ConnectionMode connectMode) {
     switch (connectMode) {
-    case 1:
+    case capture::ConnectionMode::Usb:
         RadioButtonUSBConnect->setChecked(true);
         break;
-    case 2:
+    case capture::ConnectionMode::Network:
         RadioButtonNetworkConnect->setChecked(true);
         break;
+    case capture::ConnectionMode::Automatic:
     default:
         RadioButtonAuto->setChecked(true);
         break;
@@ -303,11 +304,11 @@ void SettingsDialog::okButtonClick() {
     values.BoardAddress = address;
     values.BoardPort = capture::portFromField(port);
     if (RadioButtonUSBConnect->isChecked()) {
-        values.ConnectMode = 1;
+        values.ConnectMode = capture::ConnectionMode::Usb;
     } else if (RadioButtonNetworkConnect->isChecked()) {
-        values.ConnectMode = 2;
+        values.ConnectMode = capture::ConnectionMode::Network;
     } else {
-        values.ConnectMode = 0;
+        values.ConnectMode = capture::ConnectionMode::Automatic;
     }
     close();
 }

@@ -73,7 +73,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
-    void checkConnectRadio(int connectMode);
+    void checkConnectRadio(capture::ConnectionMode connectMode);
     void boardSearchFinished(const std::vector<std::string> &entries);
     void attachUpdateListClick(bool attach);
 

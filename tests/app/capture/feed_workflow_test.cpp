@@ -1,17 +1,23 @@
 // The feed through the real workflow and its clock-driven progress.
 #include "workflow_fakes.h"
 
+// The board statuses of the tables below.
+using enum r57::ports::BoardState;
+using enum r57::ports::BoardDetail;
+
 namespace {
 
-using r57::capture::ConnectNetwork;
-using r57::capture::ConnectUsb;
+using r57::capture::ConnectionMode;
 using r57::capture::FeedEnd;
+using r57::capture::ConnectionMode::Network;
+using r57::capture::ConnectionMode::Usb;
 using r57::testing::WorkflowTest;
 
 using Feed = WorkflowTest;
 
 TEST_F(Feed, SecondClickWithinTwoSecondsIsIgnored) {
-    lan.statuses = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
+    lan.statuses = {
+        {Idle, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 0}, {Idle, NoDetail, 0, 0, 0}};
     values.LastBoardCommandTime = clock.wallSeconds() - 1;
     EXPECT_EQ(feed().end, FeedEnd::Ignored);
     EXPECT_EQ(lan.existenceQueries, 0);
@@ -41,9 +47,9 @@ TEST_F(Feed, DurationFollowsTheModel) {
         lan.restart();
         ui.views.clear();
         // Busy for 25 seconds of polls, then idle.
-        std::vector<r57::ports::BoardStatus> statuses{{0, 0, 0, 0, 0}};
-        statuses.insert(statuses.end(), 50, {1, 0, 0, 0, 0});
-        statuses.push_back({0, 0, 0, 0, 0});
+        std::vector<r57::ports::BoardStatus> statuses{{Idle, NoDetail, 0, 0, 0}};
+        statuses.insert(statuses.end(), 50, {Working, NoDetail, 0, 0, 0});
+        statuses.push_back({Idle, NoDetail, 0, 0, 0});
         lan.statuses = statuses;
         lan.model = c.model;
         const auto start = clock.wallSeconds();
@@ -59,20 +65,20 @@ TEST_F(Feed, DurationFollowsTheModel) {
 }
 
 TEST_F(Feed, CancelIsSentToTheBoard) {
-    lan.statuses = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+    lan.statuses = {{Idle, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 0}};
     ui.cancelAtPoll = 3;
     EXPECT_EQ(feed().end, FeedEnd::Cancelled);
     EXPECT_EQ(lan.cancels, 1);
 }
 
 TEST_F(Feed, BusyRefusedAndLockedBoards) {
-    lan.statuses = {{3, 0, 0, 0, 0}};
+    lan.statuses = {{Busy, NoDetail, 0, 0, 0}};
     EXPECT_EQ(feed().end, FeedEnd::Busy);
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgStatusBusy});
 
     clock.sleepFor(std::chrono::seconds(2));
     lan.restart();
-    lan.statuses = {{0, 0, 0, 0, 0}};
+    lan.statuses = {{Idle, NoDetail, 0, 0, 0}};
     lan.feedAck = 21;
     ui.messages.clear();
     EXPECT_EQ(feed().end, FeedEnd::Busy);
@@ -81,7 +87,7 @@ TEST_F(Feed, BusyRefusedAndLockedBoards) {
     clock.sleepFor(std::chrono::seconds(2));
     lan.restart();
     lan.lockPassword = 5;
-    lan.statuses = {{0, 0, 0, 0, 0}};
+    lan.statuses = {{Idle, NoDetail, 0, 0, 0}};
     ui.messages.clear();
     ui.passwords = {"6", "5"};
     EXPECT_EQ(feed().end, FeedEnd::Done);
@@ -90,7 +96,7 @@ TEST_F(Feed, BusyRefusedAndLockedBoards) {
 }
 
 TEST_F(Feed, UsbFeedWritesTheCommandAndWaitsHalfASecond) {
-    EXPECT_EQ(feed(ConnectUsb).end, FeedEnd::Done);
+    EXPECT_EQ(feed(ConnectionMode::Usb).end, FeedEnd::Done);
     EXPECT_EQ(usb.commands, std::vector<std::uint8_t>{0x11});
     EXPECT_GE(clock.ms(), 500);
     EXPECT_TRUE(ui.messages.empty());
@@ -98,14 +104,14 @@ TEST_F(Feed, UsbFeedWritesTheCommandAndWaitsHalfASecond) {
 
 TEST_F(Feed, UsbFeedWithoutADriveWritesNothing) {
     usb.present = false;
-    EXPECT_EQ(feed(ConnectUsb).end, FeedEnd::NoBoard);
+    EXPECT_EQ(feed(ConnectionMode::Usb).end, FeedEnd::NoBoard);
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgNotUsbConnect});
     EXPECT_TRUE(usb.commands.empty());
 }
 
 TEST_F(Feed, UsbFeedWithAPendingCommandSaysNothing) {
     usb.sendResult = r57::usb::ChannelBusy;
-    EXPECT_EQ(feed(ConnectUsb).end, FeedEnd::Pending);
+    EXPECT_EQ(feed(ConnectionMode::Usb).end, FeedEnd::Pending);
     EXPECT_TRUE(ui.messages.empty());
 }
 

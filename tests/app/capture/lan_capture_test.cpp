@@ -6,6 +6,10 @@
 
 #include <cerrno>
 
+// The board statuses of the tables below.
+using enum r57::ports::BoardState;
+using enum r57::ports::BoardDetail;
+
 namespace {
 
 using r57::capture::CaptureEnd;
@@ -17,8 +21,11 @@ using LanCapture = WorkflowTest;
 
 TEST_F(LanCapture, SuccessTakesTheBoardsValuesAndHandsOverTheCompleteImage) {
     values.ModelText = "old ";
-    lan.statuses = {
-        {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 40}, {1, 0, 0, 0, 90}, {0, 0, 0, 0, 100}};
+    lan.statuses = {{Working, NoDetail, 0, 0, 0},
+                    {Working, NoDetail, 0, 0, 0},
+                    {Working, NoDetail, 0, 0, 40},
+                    {Working, NoDetail, 0, 0, 90},
+                    {Idle, NoDetail, 0, 0, 100}};
     const auto outcome = capture();
     EXPECT_EQ(outcome.end, CaptureEnd::Composed);
     EXPECT_EQ(ui.messages, std::vector<std::string>{});
@@ -51,9 +58,11 @@ TEST_F(LanCapture, SuccessTakesTheBoardsValuesAndHandsOverTheCompleteImage) {
 }
 
 TEST_F(LanCapture, PercentageOnlyRisesAndStaysAtMostAHundred) {
-    lan.statuses = {{1, 0, 0, 0, 0},   {1, 0, 0, 0, 0},  {1, 0, 0, 0, 10},
-                    {1, 0, 0, 0, 10},  {1, 0, 0, 0, 50}, {1, 0, 0, 0, 30},
-                    {1, 0, 0, 0, 120}, {1, 0, 0, 0, 90}, {0, 0, 0, 0, 90}};
+    lan.statuses = {{Working, NoDetail, 0, 0, 0},   {Working, NoDetail, 0, 0, 0},
+                    {Working, NoDetail, 0, 0, 10},  {Working, NoDetail, 0, 0, 10},
+                    {Working, NoDetail, 0, 0, 50},  {Working, NoDetail, 0, 0, 30},
+                    {Working, NoDetail, 0, 0, 120}, {Working, NoDetail, 0, 0, 90},
+                    {Idle, NoDetail, 0, 0, 90}};
     EXPECT_EQ(capture().end, CaptureEnd::Composed);
     std::vector<int> shown;
     for (std::size_t i = 1; i < ui.views.size(); ++i) {
@@ -131,11 +140,18 @@ TEST_P(LanRefusal, EndsWithTheSystemsMessageAndAbandonsTheReception) {
 INSTANTIATE_TEST_SUITE_P(
     Board, LanRefusal,
     ::testing::Values(
-        Refusal{"busy", {{3, 0, 0, 0, 0}}, 6, "Glyphboard is busy.", CaptureEnd::Busy},
-        Refusal{
-            "working_without_ack", {{1, 0, 0, 0, 0}}, 21, "Glyphboard is busy.", CaptureEnd::Busy},
-        Refusal{"refused", {{0, 0, 0, 0, 0}}, 21, "ERROR", CaptureEnd::Refused},
-        Refusal{"attention", {{2, 3, 0, 0, 0}}, 6, "ERROR", CaptureEnd::Refused}),
+        Refusal{"busy", {{Busy, NoDetail, 0, 0, 0}}, 6, "Glyphboard is busy.", CaptureEnd::Busy},
+        Refusal{"working_without_ack",
+                {{Working, NoDetail, 0, 0, 0}},
+                21,
+                "Glyphboard is busy.",
+                CaptureEnd::Busy},
+        Refusal{"refused", {{Idle, NoDetail, 0, 0, 0}}, 21, "ERROR", CaptureEnd::Refused},
+        Refusal{"attention",
+                {{SeeDetail, r57::ports::BoardDetail{3}, 0, 0, 0}},
+                6,
+                "ERROR",
+                CaptureEnd::Refused}),
     [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(LanCapture, BadInputAndAMissingBoardEndBeforeTheScreenshot) {
@@ -158,7 +174,7 @@ TEST_F(LanCapture, BadInputAndAMissingBoardEndBeforeTheScreenshot) {
     for (const Case &c : cases) {
         ui.messages.clear();
         lan.present = c.present;
-        auto r = request(r57::capture::ConnectNetwork);
+        auto r = request(r57::capture::ConnectionMode::Network);
         r.connection->BoardAddress = c.address;
         r.connection->BoardPort = c.port;
         EXPECT_EQ(r57::capture::CaptureWorkflow(ports()).run(r).end, c.end) << c.address;
@@ -177,7 +193,8 @@ TEST_F(LanCapture, DeclinedScreenshotSendsNoCommand) {
 }
 
 TEST_F(LanCapture, CancelSendsTheCancelCommandAndDeletesTheFile) {
-    lan.statuses = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 20}};
+    lan.statuses = {
+        {Working, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 20}};
     ui.cancelAtPoll = 2;
     const int queriesBefore = 2;
     EXPECT_EQ(capture().end, CaptureEnd::Cancelled);
@@ -188,7 +205,8 @@ TEST_F(LanCapture, CancelSendsTheCancelCommandAndDeletesTheFile) {
 }
 
 TEST_F(LanCapture, BoardLostDuringTheProgress) {
-    lan.statuses = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 20}};
+    lan.statuses = {
+        {Working, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 20}};
     lan.goneAfterQueries = 3; // the first check and two polls
     EXPECT_EQ(capture().end, CaptureEnd::BoardLost);
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgSelectedBoardNotFound});
@@ -196,14 +214,18 @@ TEST_F(LanCapture, BoardLostDuringTheProgress) {
 }
 
 TEST_F(LanCapture, BoardFailureClosesTheProgressAndCancels) {
-    lan.statuses = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 20}, {2, 2, 0, 0, 20}};
+    lan.statuses = {{Working, NoDetail, 0, 0, 0},
+                    {Working, NoDetail, 0, 0, 0},
+                    {Working, NoDetail, 0, 0, 20},
+                    {SeeDetail, Failure, 0, 0, 20}};
     EXPECT_EQ(capture().end, CaptureEnd::Refused);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(lan.cancels, 1);
 }
 
 TEST_F(LanCapture, ThirtySecondsWithoutARiseGiveUp) {
-    lan.statuses = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 10}};
+    lan.statuses = {
+        {Working, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 10}};
     const auto realStart = std::chrono::steady_clock::now();
     EXPECT_EQ(capture().end, CaptureEnd::Stalled);
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgUsbReturnErr});
@@ -220,7 +242,8 @@ TEST_F(LanCapture, ShortTimingsTakeTheSamePathSooner) {
     values.timings.commandSettle = 100ms;
     values.timings.pollInterval = 20ms;
     values.timings.stallTick = 10ms;
-    lan.statuses = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 10}};
+    lan.statuses = {
+        {Working, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 10}};
     EXPECT_EQ(capture().end, CaptureEnd::Stalled);
     // The rise with the first poll; more than 30 ticks is 310 ms, reached at
     // the 16th poll after it.

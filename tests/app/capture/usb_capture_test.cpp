@@ -7,8 +7,7 @@
 namespace {
 
 using r57::capture::CaptureEnd;
-using r57::capture::ConnectAutomatic;
-using r57::capture::ConnectUsb;
+using r57::capture::ConnectionMode;
 using r57::testing::FakeUsb;
 using r57::testing::WorkflowTest;
 
@@ -20,7 +19,7 @@ protected:
 
 TEST_F(UsbCapture, SuccessTakesTheResultsValuesAndOpensTheDrivesImage) {
     boardLeavesImage();
-    const auto outcome = capture(ConnectUsb);
+    const auto outcome = capture(ConnectionMode::Usb);
     EXPECT_EQ(outcome.end, CaptureEnd::Composed);
     EXPECT_TRUE(outcome.usb);
     EXPECT_TRUE(ui.messages.empty());
@@ -43,28 +42,28 @@ TEST_F(UsbCapture, SuccessTakesTheResultsValuesAndOpensTheDrivesImage) {
 
 TEST_F(UsbCapture, AutomaticModeTakesTheDriveAndNeverTouchesTheLan) {
     boardLeavesImage();
-    EXPECT_EQ(capture(ConnectAutomatic).end, CaptureEnd::Composed);
+    EXPECT_EQ(capture(ConnectionMode::Automatic).end, CaptureEnd::Composed);
     EXPECT_EQ(lan.existenceQueries, 0);
 }
 
 TEST_F(UsbCapture, AutomaticModeWithoutADriveGoesToTheLanAfterHalfASecond) {
     usb.present = false;
     lan.present = false;
-    EXPECT_EQ(capture(ConnectAutomatic).end, CaptureEnd::NoBoard);
+    EXPECT_EQ(capture(ConnectionMode::Automatic).end, CaptureEnd::NoBoard);
     EXPECT_EQ(clock.ms(), 500);
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgSelectedBoardNotFound});
 }
 
 TEST_F(UsbCapture, NoDriveAndUnwrittenCommand) {
     usb.present = false;
-    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::NoBoard);
+    EXPECT_EQ(capture(ConnectionMode::Usb).end, CaptureEnd::NoBoard);
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgNotUsbConnect});
     EXPECT_EQ(screen.captures, 0);
 
     usb.present = true;
     usb.sendResult = r57::usb::ChannelTimeout;
     ui.messages.clear();
-    const auto unwritten = capture(ConnectUsb);
+    const auto unwritten = capture(ConnectionMode::Usb);
     EXPECT_EQ(unwritten.end, CaptureEnd::Refused);
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgErrorOTHER + "\n" + unwritten.reason});
     EXPECT_NE(unwritten.reason.find("channel code 1"), std::string::npos) << unwritten.reason;
@@ -75,7 +74,8 @@ TEST_F(UsbCapture, CancelWritesCode19AndTheResultEndsTheDialogAsCancelled) {
     usb.result.Status = 3;
     usb.result.ErrorCode = 0;
     ui.cancelAtPoll = 2;
-    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::Cancelled) << "our cancel, not a failure";
+    EXPECT_EQ(capture(ConnectionMode::Usb).end, CaptureEnd::Cancelled)
+        << "our cancel, not a failure";
     EXPECT_EQ(usb.commands, (std::vector<std::uint8_t>{0x12, 0x13}));
     EXPECT_TRUE(ui.messages.empty()) << "status 3 with code 0 says nothing";
     EXPECT_TRUE(opened.empty());
@@ -86,7 +86,7 @@ TEST_F(UsbCapture, UnwrittenCancelLeavesTheButtonEnabled) {
     usb.cancelResult = r57::usb::ChannelTimeout;
     boardLeavesImage();
     ui.cancelAtPoll = 1;
-    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::Composed);
+    EXPECT_EQ(capture(ConnectionMode::Usb).end, CaptureEnd::Composed);
     EXPECT_EQ(usb.commands, (std::vector<std::uint8_t>{0x12, 0x13}));
     for (const auto &view : ui.views) {
         EXPECT_TRUE(view.cancelEnabled);
@@ -96,7 +96,7 @@ TEST_F(UsbCapture, UnwrittenCancelLeavesTheButtonEnabled) {
 TEST_F(UsbCapture, DriveGoneBelowSixtyPercentEndsAfterTwoMisses) {
     usb.answers = {59};
     usb.vanishAfterReads = 1;
-    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::BoardLost);
+    EXPECT_EQ(capture(ConnectionMode::Usb).end, CaptureEnd::BoardLost);
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgDetatchErr});
     EXPECT_EQ(usb.responseReads, 2) << "one more poll read, the second miss ends it";
 }
@@ -104,7 +104,7 @@ TEST_F(UsbCapture, DriveGoneBelowSixtyPercentEndsAfterTwoMisses) {
 TEST_F(UsbCapture, DriveGoneAboveSixtyPercentWaitsForThirtyMisses) {
     usb.answers = {60};
     usb.vanishAfterReads = 1;
-    const auto outcome = capture(ConnectUsb);
+    const auto outcome = capture(ConnectionMode::Usb);
     EXPECT_EQ(outcome.end, CaptureEnd::BoardLost);
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgDetatchErr});
     EXPECT_EQ(usb.responseReads, 30) << "29 polls still read, the 30th miss ends it";
@@ -112,7 +112,7 @@ TEST_F(UsbCapture, DriveGoneAboveSixtyPercentWaitsForThirtyMisses) {
 
 TEST_F(UsbCapture, NoProgressForThirtySecondsGivesUp) {
     usb.answers = {};
-    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::Stalled);
+    EXPECT_EQ(capture(ConnectionMode::Usb).end, CaptureEnd::Stalled);
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgUsbReturnErr});
 }
 
@@ -142,7 +142,7 @@ TEST_F(UsbCapture, ResultStatusAndErrorCodesGiveTheirMessages) {
         usb.result.Status = static_cast<std::uint8_t>(c.status);
         usb.result.ErrorCode = static_cast<std::uint8_t>(c.errorCode);
         ui.messages.clear();
-        EXPECT_EQ(capture(ConnectUsb).end, c.end) << c.status << "/" << c.errorCode;
+        EXPECT_EQ(capture(ConnectionMode::Usb).end, c.end) << c.status << "/" << c.errorCode;
         const std::vector<std::string> expected =
             c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message};
         EXPECT_EQ(ui.messages, expected) << c.status << "/" << c.errorCode;
@@ -152,7 +152,7 @@ TEST_F(UsbCapture, ResultStatusAndErrorCodesGiveTheirMessages) {
 }
 
 TEST_F(UsbCapture, MissingImageAndFailedHandOver) {
-    const auto missing = capture(ConnectUsb);
+    const auto missing = capture(ConnectionMode::Usb);
     EXPECT_EQ(missing.end, CaptureEnd::NoImage);
     EXPECT_EQ(ui.messages, std::vector<std::string>{texts.MsgErrorOTHER + "\n" + missing.reason});
 
@@ -160,7 +160,7 @@ TEST_F(UsbCapture, MissingImageAndFailedHandOver) {
     usb.imageWithResult = "not an image";
     usb.answers = {FakeUsb::Result};
     ui.messages.clear();
-    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::OpenFailed);
+    EXPECT_EQ(capture(ConnectionMode::Usb).end, CaptureEnd::OpenFailed);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"ERROR     -2"});
 }
 
@@ -168,13 +168,13 @@ TEST_F(UsbCapture, MissingImageAndFailedHandOver) {
 // capture's image still on the drive: never composed.
 TEST_F(UsbCapture, AnImageFromBeforeTheCommandNeverEndsTheCapture) {
     std::ofstream(drive.path() / "GBImage.png", std::ios::binary) << r57::testing::scanPng(32, 24);
-    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::NoImage);
+    EXPECT_EQ(capture(ConnectionMode::Usb).end, CaptureEnd::NoImage);
     EXPECT_TRUE(opened.empty());
 
     boardLeavesImage();
     std::ofstream(drive.path() / "GBImage.png", std::ios::binary) << r57::testing::scanPng(32, 24);
     usb.answers = {30, 70, FakeUsb::Result};
-    EXPECT_EQ(capture(ConnectUsb).end, CaptureEnd::Composed);
+    EXPECT_EQ(capture(ConnectionMode::Usb).end, CaptureEnd::Composed);
     EXPECT_EQ(opened, std::vector<std::string>{"64x1878"});
 }
 
@@ -199,7 +199,7 @@ TEST_F(UsbCapture, AStopEndsEveryWaitAsCancelled) {
         ui.messages.clear();
         const long long start = clock.ms();
         ui.stop = [&] { return clock.ms() - start >= c.stopAtMs; };
-        const auto outcome = capture(ConnectUsb);
+        const auto outcome = capture(ConnectionMode::Usb);
         EXPECT_EQ(outcome.end, CaptureEnd::Cancelled) << c.when;
         EXPECT_EQ(usb.commands, c.commands) << c.when;
         EXPECT_TRUE(ui.messages.empty()) << c.when;

@@ -36,12 +36,12 @@ int FakeLan::GetBoardStatus(const std::string &, int, int password, ports::Board
     std::lock_guard lock(m_mutex);
     ++statusQueries;
     if (lockPassword >= 0 && (password & 0xFF) != lockPassword) {
-        status = {2, 1, 0, 0, 0};
+        status = {ports::BoardState::SeeDetail, ports::BoardDetail::PasswordWanted, 0, 0, 0};
         return 0;
     }
     const std::size_t index = std::min<std::size_t>(m_nextStatus++, statuses.size() - 1);
     status = statuses[index];
-    if (status.state == 0 && !m_done) {
+    if (status.state == ports::BoardState::Idle && !m_done) {
         m_done = true;
         m_doneAtMs = m_clock.ms();
         m_changed.notify_all();
@@ -123,7 +123,7 @@ capture::WorkflowPorts WorkflowTest::ports() {
     return {ui, clock, window, lan, usb, texts, values, dataFolder.path(), &imageWindow};
 }
 
-capture::CaptureRequest WorkflowTest::request(int connectMode) {
+capture::CaptureRequest WorkflowTest::request(capture::ConnectionMode connectMode) {
     capture::CaptureRequest r;
     r.connection =
         capture::BoardConnection{connectMode, "192.168.0.10", 60001, values.BoardPassword};
@@ -132,11 +132,11 @@ capture::CaptureRequest WorkflowTest::request(int connectMode) {
     return r;
 }
 
-capture::CaptureOutcome WorkflowTest::capture(int connectMode) {
+capture::CaptureOutcome WorkflowTest::capture(capture::ConnectionMode connectMode) {
     return capture::CaptureWorkflow(ports()).run(request(connectMode));
 }
 
-capture::FeedOutcome WorkflowTest::feed(int connectMode) {
+capture::FeedOutcome WorkflowTest::feed(capture::ConnectionMode connectMode) {
     return capture::FeedWorkflow(ports()).run(request(connectMode));
 }
 

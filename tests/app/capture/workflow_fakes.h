@@ -142,7 +142,10 @@ public:
     // The script.
     bool present = true;
     int goneAfterQueries = -1;
-    std::vector<ports::BoardStatus> statuses{{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 0, 0, 100}};
+    std::vector<ports::BoardStatus> statuses{
+        {ports::BoardState::Working, ports::BoardDetail::NoDetail, 0, 0, 0},
+        {ports::BoardState::Working, ports::BoardDetail::NoDetail, 0, 0, 0},
+        {ports::BoardState::Idle, ports::BoardDetail::NoDetail, 0, 0, 100}};
     int lockPassword = -1;
     int captureAck = 6;
     int feedAck = 6;
@@ -290,9 +293,11 @@ protected:
     void TearDown() override;
 
     capture::WorkflowPorts ports();
-    capture::CaptureRequest request(int connectMode);
-    capture::CaptureOutcome capture(int connectMode = capture::ConnectNetwork);
-    capture::FeedOutcome feed(int connectMode = capture::ConnectNetwork);
+    capture::CaptureRequest request(capture::ConnectionMode connectMode);
+    capture::CaptureOutcome
+    capture(capture::ConnectionMode connectMode = capture::ConnectionMode::Network);
+    capture::FeedOutcome
+    feed(capture::ConnectionMode connectMode = capture::ConnectionMode::Network);
     std::string lanImage() const;
     std::string usbImage() const;
 

@@ -20,6 +20,10 @@
 
 #include <functional>
 
+// The board statuses of the tables below.
+using enum r57::ports::BoardState;
+using enum r57::ports::BoardDetail;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,7 +69,7 @@ protected:
         }
         ASSERT_TRUE(main.keepVisibleTimer().isActive());
         r57::capture::WorkingValues &v = main.values();
-        v.ConnectMode = r57::capture::ConnectNetwork;
+        v.ConnectMode = r57::capture::ConnectionMode::Network;
         v.BoardAddress = "192.168.0.10";
         v.MarkColourIndex = 1; // red
         v.LastBoardCommandTime = 0;
@@ -135,11 +139,11 @@ TEST_F(BoardButtons, ScanButtonOpensTheComposedCaptureAndGivesTheMainWindowBack)
 
 TEST_F(BoardButtons, FeedButtonShowsTheFeedDialogUntilTheBoardIsIdle) {
     start();
-    lan.statuses = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+    lan.statuses = {{Idle, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 0}};
     whenShown(windows.feedProgress, [&] {
         EXPECT_EQ(windows.feedProgress.windowTitle(), "Sheet-scroll is in progress...");
         expectMainWindowDetached();
-        lan.statuses = {{0, 0, 0, 0, 0}};
+        lan.statuses = {{Idle, NoDetail, 0, 0, 0}};
     });
     main.feedButton->click();
     EXPECT_EQ(lan.feeds, 1);

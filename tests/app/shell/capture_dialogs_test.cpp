@@ -17,6 +17,10 @@
 #include <deque>
 #include <functional>
 
+// The board statuses of the tables below.
+using enum r57::ports::BoardState;
+using enum r57::ports::BoardDetail;
+
 namespace {
 
 using r57::capture::CaptureEnd;
@@ -100,15 +104,17 @@ TEST_F(CaptureDialogs, ProgressShowsTitleAndPercentAndTakesEachCancelOnce) {
 }
 
 TEST_F(CaptureDialogs, CancelInTheCaptureDialogStopsTheBoard) {
-    lan.statuses = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 20}};
+    lan.statuses = {
+        {Working, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 20}};
     std::string titleSeen;
     whenShown(progress, [&] {
         titleSeen = progress.windowTitle().toStdString();
         progress.pxButton1->click();
     });
-    EXPECT_EQ(
-        r57::capture::CaptureWorkflow(qtPorts()).run(request(r57::capture::ConnectNetwork)).end,
-        CaptureEnd::Cancelled);
+    EXPECT_EQ(r57::capture::CaptureWorkflow(qtPorts())
+                  .run(request(r57::capture::ConnectionMode::Network))
+                  .end,
+              CaptureEnd::Cancelled);
     EXPECT_EQ(titleSeen, "Acquiring image is in progress 0% Completed.");
     EXPECT_EQ(lan.cancels, 1);
     EXPECT_TRUE(messages.empty());
@@ -116,19 +122,21 @@ TEST_F(CaptureDialogs, CancelInTheCaptureDialogStopsTheBoard) {
 }
 
 TEST_F(CaptureDialogs, FeedDialogRunsByTheClockUntilTheBoardIsIdle) {
-    lan.statuses = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+    lan.statuses = {{Idle, NoDetail, 0, 0, 0}, {Working, NoDetail, 0, 0, 0}};
     // The board works until the bar has reached 50 %.
     int seenPercent = -1;
     std::function<void()> watch = [&] {
         if (progressF.isVisible() && progressF.pxProgressBar1->value() >= 50) {
             seenPercent = progressF.pxProgressBar1->value();
-            lan.statuses = {{0, 0, 0, 0, 0}};
+            lan.statuses = {{Idle, NoDetail, 0, 0, 0}};
             return;
         }
         QTimer::singleShot(0, watch);
     };
     QTimer::singleShot(0, watch);
-    EXPECT_EQ(r57::capture::FeedWorkflow(qtPorts()).run(request(r57::capture::ConnectNetwork)).end,
+    EXPECT_EQ(r57::capture::FeedWorkflow(qtPorts())
+                  .run(request(r57::capture::ConnectionMode::Network))
+                  .end,
               r57::capture::FeedEnd::Done);
     EXPECT_EQ(seenPercent, 50);
     EXPECT_EQ(lan.feeds, 1);

@@ -217,7 +217,7 @@ TEST_F(Windows, SettingsSurviveTheCloseButtonAndNothingElse) {
     {
         Program p(ini());
         p.start();
-        p.main.values().ConnectMode = 2;
+        p.main.values().ConnectMode = r57::capture::ConnectionMode::Network;
         p.main.values().BoardAddress = "127.0.0.2";
         p.main.values().BoardPort = 60005;
         p.main.close(); // Alt+F4, the system menu: nothing is written
@@ -235,7 +235,7 @@ TEST_F(Windows, SettingsSurviveTheCloseButtonAndNothingElse) {
     // The next start picks them up.
     Program next(ini());
     next.start();
-    EXPECT_EQ(next.main.values().ConnectMode, 2);
+    EXPECT_EQ(next.main.values().ConnectMode, r57::capture::ConnectionMode::Network);
     EXPECT_EQ(next.main.values().BoardAddress, "127.0.0.2");
     EXPECT_EQ(next.main.values().BoardPort, 60005);
     EXPECT_TRUE(next.dialog.RadioButtonNetworkConnect->isChecked());
@@ -404,7 +404,7 @@ TEST_F(Windows, SettingsOkChecksTheFieldsFirst) {
     EXPECT_FALSE(p.dialog.isVisible());
     EXPECT_EQ(p.main.values().BoardAddress, "192.168.0.300");
     EXPECT_EQ(p.main.values().BoardPort, 60001);
-    EXPECT_EQ(p.main.values().ConnectMode, 1);
+    EXPECT_EQ(p.main.values().ConnectMode, r57::capture::ConnectionMode::Usb);
     EXPECT_EQ(p.main.values().MarkColourIndex, 1);
     // The marks are on in red.
     EXPECT_TRUE(p.main.values().MarksShown);
@@ -423,7 +423,7 @@ TEST_F(Windows, CancelAppliesNothingAndShowingRefreshesTheFields) {
     p.dialog.cancelButton->click();
     EXPECT_FALSE(p.dialog.isVisible());
     EXPECT_EQ(p.main.values().BoardAddress, "");
-    EXPECT_EQ(p.main.values().ConnectMode, 0);
+    EXPECT_EQ(p.main.values().ConnectMode, r57::capture::ConnectionMode::Automatic);
     EXPECT_EQ(p.dialog.boardAddressEdit->text(), "10.1.1.1");
     p.main.values().BoardPort = 61000;
     p.dialog.show();
