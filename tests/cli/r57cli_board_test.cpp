@@ -1,6 +1,6 @@
 // r57cli against boardsim, end to end over loopback: real processes,
 // sockets, threads and files.
-#include "child_process.h"
+#include "r57cli_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,83 +15,13 @@
 
 namespace {
 
+using namespace r57::testing::cli;
 using r57::testing::BackgroundProgram;
 using r57::testing::readBytes;
 using r57::testing::runProgram;
 using r57::testing::RunResult;
 using r57::testing::TempFolder;
 namespace fs = std::filesystem;
-
-// Small scans keep the sanitizer runs quick.
-const std::vector<std::string> kImageOptions{"--scan-size", "640x480", "--seed", "7"};
-
-// One boardsim serving a board on address for the length of a test.
-class SimulatedBoard {
-public:
-    SimulatedBoard(const std::string &address, std::vector<std::string> options) {
-        std::vector<std::string> argv{BOARDSIM_PATH, "--address", address, "--no-broadcast"};
-        if (std::find(options.begin(), options.end(), "--capture-time") == options.end()) {
-            argv.insert(argv.end(), {"--capture-time", "1"});
-        }
-        argv.insert(argv.end(), kImageOptions.begin(), kImageOptions.end());
-        argv.insert(argv.end(), options.begin(), options.end());
-        m_log = m_logs.path() / "boardsim.log";
-        m_program.start(argv, m_log);
-        m_ready = r57::testing::waitForTcp(address, 60000, std::chrono::seconds(30));
-    }
-    ~SimulatedBoard() { stop(); }
-    bool ready() const { return m_ready; }
-    int stop() { return m_program.stop(); }
-    std::string log() const { return readBytes(m_log); }
-
-private:
-    TempFolder m_logs;
-    fs::path m_log;
-    BackgroundProgram m_program;
-    bool m_ready = false;
-};
-
-RunResult cli(std::vector<std::string> args) {
-    args.insert(args.begin(), R57CLI_PATH);
-    return runProgram(args, std::chrono::seconds(120));
-}
-
-std::string expectedImage(const TempFolder &folder) {
-    const fs::path file = folder.path() / "expected.png.ref";
-    std::vector<std::string> argv{BOARDSIM_PATH, "--write-scan", file.string()};
-    argv.insert(argv.end(), kImageOptions.begin(), kImageOptions.end());
-    EXPECT_EQ(runProgram(argv).exitCode, 0);
-    return readBytes(file);
-}
-
-// A projector screenshot for the captures, outside the folders the tests list.
-const std::string &screenshotFile() {
-    static TempFolder folder;
-    static const std::string file = [] {
-        const std::string path = (folder.path() / "screen.png").string();
-        EXPECT_EQ(
-            runProgram({BOARDSIM_PATH, "--write-scan", path, "--scan-size", "320x240"}).exitCode,
-            0);
-        return path;
-    }();
-    return file;
-}
-
-nlohmann::json lastJson(const RunResult &run) {
-    const auto start = run.out.rfind('{');
-    return start == std::string::npos ? nlohmann::json()
-                                      : nlohmann::json::parse(run.out.substr(start));
-}
-
-// The system's message stands on a line of its own (progress lines may come first).
-bool hasLine(const std::string &text, const std::string &line) {
-    return text.rfind(line + "\n", 0) == 0 || text.find("\n" + line + "\n") != std::string::npos;
-}
-
-std::string describe(const RunResult &run) {
-    return "exit " + std::to_string(run.exitCode) + "\nstdout:\n" + run.out + "\nstderr:\n" +
-           run.err;
-}
 
 TEST(R57cliBoard, QueriesReadTheBoardsAnswers) {
     SimulatedBoard board("127.0.0.111", {"--model", "R-58W", "--info", "10,20,30,40"});
@@ -337,85 +267,6 @@ TEST(R57cliBoard, InterruptedCaptureCancelsTheBoardAndWritesNothing) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"capture.err"});
 }
 
-// The USB board: boardsim serves a folder that stands for its drive, and
-// r57cli finds it among the removable drives through R57_SIMULATED_DRIVES.
-class UsbBoard {
-public:
-    // drive: a folder that outlives the board (a drive plugged in again), or
-    // none for a folder of its own.
-    explicit UsbBoard(std::vector<std::string> options,
-                      const std::vector<std::string> &image = kImageOptions, fs::path drive = {}) {
-        m_drive = drive.empty() ? m_folder.path() / "drive" : drive;
-        fs::create_directories(m_drive);
-        std::vector<std::string> argv{BOARDSIM_PATH, "--usb", "R-57=" + m_drive.string()};
-        if (std::find(options.begin(), options.end(), "--capture-time") == options.end()) {
-            argv.insert(argv.end(), {"--capture-time", "1"});
-        }
-        argv.insert(argv.end(), image.begin(), image.end());
-        argv.insert(argv.end(), options.begin(), options.end());
-        m_program.start(argv, m_folder.path() / "boardsim.log");
-        for (int i = 0; i < 300 && !fs::is_directory(m_drive / "cmd"); ++i) {
-            ::usleep(100000);
-        }
-        ::setenv("R57_SIMULATED_DRIVES", ("R-57=" + m_drive.string()).c_str(), 1);
-    }
-    ~UsbBoard() {
-        ::unsetenv("R57_SIMULATED_DRIVES");
-        m_program.stop();
-    }
-    bool ready() const { return fs::is_directory(m_drive / "cmd"); }
-    std::string log() const { return readBytes(m_folder.path() / "boardsim.log"); }
-    const fs::path &drive() const { return m_drive; }
-
-private:
-    TempFolder m_folder;
-    fs::path m_drive;
-    BackgroundProgram m_program;
-};
-
-TEST(R57cliUsb, CaptureAndFeedThroughTheBoardsDrive) {
-    TempFolder folder;
-    const std::string expected = expectedImage(folder);
-    UsbBoard board({"--model", "R-58S"});
-    ASSERT_TRUE(board.ready()) << board.log();
-    const fs::path out = folder.path() / "composed.pdf";
-    const fs::path raw = folder.path() / "raw.png";
-    // Automatic mode finds the drive before it would try the LAN.
-    const RunResult run = cli({"capture", "-o", out.string(), "--raw", raw.string(), "--screenshot",
-                               screenshotFile(), "--json"});
-    ASSERT_EQ(run.exitCode, 0) << describe(run) << board.log();
-    EXPECT_EQ(lastJson(run)["connection"], "usb");
-    EXPECT_EQ(lastJson(run)["model"], "R-57") << "the drive's label";
-    EXPECT_EQ(readBytes(raw), expected);
-    EXPECT_EQ(readBytes(out).substr(0, 5), "%PDF-");
-
-    const RunResult feed = cli({"feed", "--connect", "usb"});
-    EXPECT_EQ(feed.exitCode, 0) << describe(feed) << board.log();
-}
-
-TEST(R57cliUsb, BoardErrorsAndAMissingDriveFailWithTheSystemsMessages) {
-    {
-        UsbBoard board({"--usb-fault", "status3:3"});
-        ASSERT_TRUE(board.ready()) << board.log();
-        TempFolder folder;
-        const RunResult run =
-            cli({"capture", "--connect", "usb", "-o", (folder.path() / "x.png").string(),
-                 "--screenshot", screenshotFile()});
-        EXPECT_EQ(run.exitCode, 1) << describe(run);
-        EXPECT_TRUE(hasLine(run.err, "(FL ERROR)The USB memory device is full.")) << run.err;
-        EXPECT_TRUE(folder.names().empty());
-    }
-    ::setenv("R57_SIMULATED_DRIVES", "R-57=/nonexistent-drive", 1);
-    const RunResult capture =
-        cli({"capture", "--connect", "usb", "-o", "x.png", "--screenshot", screenshotFile()});
-    EXPECT_EQ(capture.exitCode, 3) << describe(capture);
-    EXPECT_TRUE(hasLine(capture.err, "Please check USB connection.")) << capture.err;
-    const RunResult feed = cli({"feed", "--connect", "usb"});
-    EXPECT_EQ(feed.exitCode, 3) << describe(feed);
-    EXPECT_TRUE(hasLine(feed.err, "Please check USB connection.")) << feed.err;
-    ::unsetenv("R57_SIMULATED_DRIVES");
-}
-
 // A board whose page values ask for the header and footer strips: the
 // capture lays them over its composition, over the LAN and USB alike, as
 // compose does with the same strips; without them the result differs.
@@ -466,52 +317,6 @@ TEST(R57cliBoard, CaptureWithStripModeComposesTheBoardsStrips) {
         EXPECT_EQ(readBytes(out), readBytes(composed)) << "the strips as the board's values ask";
         EXPECT_NE(readBytes(out), readBytes(plain));
     }
-}
-
-// Rounds of a feed straight followed by a capture, each round a board with
-// another scan on the same drive, which still holds the earlier scan: the
-// feed's late result must not pass for the capture's, nor the earlier image
-// for this capture's.
-TEST(R57cliUsb, ACaptureAfterAFeedNeverTakesAnEarlierImage) {
-    TempFolder folder;
-    const fs::path drive = folder.path() / "drive";
-    const auto scan = [&](int seed) {
-        const fs::path file = folder.path() / ("scan" + std::to_string(seed) + ".png");
-        EXPECT_EQ(runProgram({BOARDSIM_PATH, "--write-scan", file.string(), "--scan-size",
-                              "320x240", "--seed", std::to_string(seed)})
-                      .exitCode,
-                  0);
-        return file;
-    };
-    fs::create_directories(drive);
-    fs::copy_file(scan(99), drive / "GBImage.png");
-    int composed = 0;
-    const std::vector<std::string> feedTimes{"0.2", "0.7", "1.0", "1.3", "2.0"};
-    for (std::size_t round = 0; round < feedTimes.size(); ++round) {
-        const int seed = 100 + static_cast<int>(round);
-        const std::string expected = readBytes(scan(seed));
-        UsbBoard board({"--feed-time", feedTimes[round]},
-                       {"--scan-size", "320x240", "--seed", std::to_string(seed)}, drive);
-        ASSERT_TRUE(board.ready()) << board.log();
-        const RunResult feed = cli({"feed", "--connect", "usb"});
-        EXPECT_EQ(feed.exitCode, 0) << describe(feed);
-        const fs::path out = folder.path() / "out.png";
-        const fs::path raw = folder.path() / "raw.png";
-        fs::remove(out);
-        fs::remove(raw);
-        const RunResult run = cli({"capture", "--connect", "usb", "-o", out.string(), "--raw",
-                                   raw.string(), "--screenshot", screenshotFile()});
-        if (run.exitCode == 0) {
-            ++composed;
-            EXPECT_EQ(readBytes(raw), expected)
-                << "round " << round << ": an earlier image passed for this capture's";
-        } else {
-            // The board was still feeding: busy, or no image of its own.
-            EXPECT_EQ(run.exitCode, 1) << "round " << round << "\n" << describe(run);
-            EXPECT_FALSE(fs::exists(out)) << "round " << round;
-        }
-    }
-    EXPECT_GT(composed, 0) << "no round got as far as an image";
 }
 
 // Ctrl-C or SIGTERM where the progress no longer runs (the LAN's wait for
