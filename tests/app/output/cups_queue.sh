@@ -11,7 +11,10 @@ pdfconf=/etc/cups/cups-pdf-$queue.conf
 
 if [[ $action == stop ]]; then
   if [[ -f $dir/run/cupsd.pid ]]; then
-    kill "$(cat "$dir/run/cupsd.pid")" 2>/dev/null || true
+    pid=$(cat "$dir/run/cupsd.pid")
+    kill "$pid" 2>/dev/null || true
+    # The scheduler writes its cache as it ends: the caller removes the folder next.
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
   fi
   rm -f "$pdfconf"
   exit 0
