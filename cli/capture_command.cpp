@@ -47,8 +47,13 @@ std::unique_ptr<ports::ScreenSource> screenSource(const CaptureOptions &options,
                            "with --screenshot FILE");
         return nullptr;
     }
-    auto grab = makeDisplayScreenSource(options.monitor);
-    if (!grab) {
+    std::string unavailable;
+    auto grab = makeDisplayScreenSource(options.monitor, unavailable);
+    if (!grab && !unavailable.empty()) {
+        // Before the board is asked for anything, with the status of a
+        // grab that fails.
+        failure = out.fail(ExitCode::FileError, unavailable);
+    } else if (!grab) {
         failure = out.fail(ExitCode::Usage,
                            "r57cli: this build cannot grab the projector screen; give the "
                            "screenshot with --screenshot FILE");

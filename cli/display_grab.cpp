@@ -1,74 +1,19 @@
 #include "display_grab.h"
 
 #include "display_screen.h"
-#include "gui/screen/enumerate_monitors.h"
-#include "gui/screen/grab_monitor.h"
-#include "platform/system/environment.h"
-
-#include <QGuiApplication>
-
-#include <algorithm>
-#include <cstdio>
-#include <memory>
+#include "qt_module.h"
 
 namespace r57::cli {
 
-namespace {
-
-// The screens are read through Qt, which needs a GUI application object. A
-// display that cannot be opened falls back to the offscreen platform, whose
-// black screen the grab then refuses, rather than ending the process.
-std::unique_ptr<QGuiApplication> guiApplication() {
-    if (QCoreApplication::instance() != nullptr) {
-        return nullptr;
-    }
-    if (!platform::isEnvironmentSet("QT_QPA_PLATFORM")) {
-        platform::setEnvironment("QT_QPA_PLATFORM", platform::isEnvironmentSet("DISPLAY")
-                                                        ? "xcb;offscreen"
-                                                        : "wayland;offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "r57cli";
-    static char *argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-class DisplayGrab final : public ports::ScreenSource {
-public:
-    explicit DisplayGrab(int monitor) : m_monitor(monitor) {}
-
-    bool CaptureProjectorDisplay(image::Raster &screenshot) override {
-        if (!m_app && QCoreApplication::instance() == nullptr) {
-            m_app = guiApplication();
-        }
-        image::MonitorTable table;
-        if (image::EnumerateMonitors(table) != 0) {
-            std::fprintf(stderr, "r57cli: the display's monitors could not be listed\n");
-            return false;
-        }
-        const int monitors = std::min(table.count, image::MonitorTableCapacity);
-        if (m_monitor < 0 || m_monitor >= monitors) {
-            std::fprintf(stderr, "r57cli: no monitor %d (the display has %d)\n", m_monitor,
-                         monitors);
-            return false;
-        }
-        if (image::GrabMonitor(table, m_monitor, screenshot) != 0) {
-            std::fprintf(stderr, "r57cli: the screen of monitor %d could not be grabbed\n",
-                         m_monitor);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    int m_monitor;
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-} // namespace
-
 void registerDisplayGrab() {
-    setDisplayScreenFactory([](int monitor) { return std::make_unique<DisplayGrab>(monitor); });
+    setDisplayScreenFactory(
+        [](int monitor, std::string &failure) -> std::unique_ptr<ports::ScreenSource> {
+            const QtModuleEntries *qt = loadQtModule(failure);
+            if (qt == nullptr) {
+                return nullptr;
+            }
+            return std::unique_ptr<ports::ScreenSource>(qt->newDisplayGrab(monitor));
+        });
 }
 
 } // namespace r57::cli

@@ -17,8 +17,8 @@ void setDisplayScreenFactory(DisplayScreenFactory factory) {
     registered() = std::move(factory);
 }
 
-std::unique_ptr<ports::ScreenSource> makeDisplayScreenSource(int monitor) {
-    return registered() ? registered()(monitor) : nullptr;
+std::unique_ptr<ports::ScreenSource> makeDisplayScreenSource(int monitor, std::string &failure) {
+    return registered() ? registered()(monitor, failure) : nullptr;
 }
 
 bool displayAvailable() {

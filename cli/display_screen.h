@@ -6,16 +6,20 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace r57::cli {
 
-// Makes the grab of monitor `monitor` (0 the first).
-using DisplayScreenFactory = std::function<std::unique_ptr<ports::ScreenSource>(int monitor)>;
+// Makes the grab of monitor `monitor` (0 the first); nullptr, with the
+// reason in `failure`, when it cannot be had.
+using DisplayScreenFactory =
+    std::function<std::unique_ptr<ports::ScreenSource>(int monitor, std::string &failure)>;
 
 // Registers the grab; an empty factory removes it.
 void setDisplayScreenFactory(DisplayScreenFactory factory);
-// The registered grab, or nullptr when none is linked in.
-std::unique_ptr<ports::ScreenSource> makeDisplayScreenSource(int monitor);
+// The registered grab; nullptr when none is linked in (`failure` left
+// empty) or when it cannot be had (`failure` says why).
+std::unique_ptr<ports::ScreenSource> makeDisplayScreenSource(int monitor, std::string &failure);
 // A display is there to grab from (X11 or Wayland).
 bool displayAvailable();
 

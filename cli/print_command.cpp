@@ -1,34 +1,11 @@
 #include "print_command.h"
 
-#include "gui/print/print_image.h"
 #include "image/codecs/read_image_file.h"
-#include "platform/system/environment.h"
+#include "qt_module.h"
 
-#include <QGuiApplication>
-
-#include <memory>
+#include <string>
 
 namespace r57::cli {
-
-namespace {
-
-// Printing draws with Qt, which needs a GUI application object; without a
-// display it runs on the offscreen platform.
-std::unique_ptr<QGuiApplication> guiApplication() {
-    if (QCoreApplication::instance() != nullptr) {
-        return nullptr;
-    }
-    if (!platform::isEnvironmentSet("DISPLAY") && !platform::isEnvironmentSet("WAYLAND_DISPLAY") &&
-        !platform::isEnvironmentSet("QT_QPA_PLATFORM")) {
-        platform::setEnvironment("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "r57cli";
-    static char *argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-} // namespace
 
 ExitCode runPrint(const PrintCommandOptions &options, std::ostream &err) {
     image::Raster picture;
@@ -37,25 +14,14 @@ ExitCode runPrint(const PrintCommandOptions &options, std::ostream &err) {
         err << "r57cli: " << read.message << "\n";
         return ExitCode::FileError;
     }
-    const std::unique_ptr<QGuiApplication> app = guiApplication();
-    output::PrintOptions print;
-    print.printerName = QString::fromStdString(options.printer);
-    print.copies = options.copies;
-    switch (output::PrintImage(picture, print)) {
-    case output::PrintResult::Printed:
-        return ExitCode::Ok;
-    case output::PrintResult::NoPrinters:
-        err << "r57cli: Printer Error: no printer could be listed\n";
-        return ExitCode::Failure;
-    case output::PrintResult::Stopped:
-        err << "r57cli: no usable printer "
-            << (options.printer.empty() ? std::string("(default)") : options.printer) << "\n";
-        return ExitCode::Failure;
-    case output::PrintResult::Refused:
-        err << "r57cli: the printer refused the document\n";
+    // The file is read before Qt is loaded: a bad file costs no start of Qt.
+    std::string failure;
+    const QtModuleEntries *qt = loadQtModule(failure);
+    if (qt == nullptr) {
+        err << failure << "\n";
         return ExitCode::Failure;
     }
-    return ExitCode::Failure;
+    return qt->printPicture(picture, options, err);
 }
 
 } // namespace r57::cli

@@ -22,6 +22,11 @@ foreach(program IN LISTS r57_programs)
   set_property(TARGET ${program} PROPERTY INSTALL_RPATH "${r57_rpath}")
 endforeach()
 install(TARGETS ${r57_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# r57cli's Qt module, in the package's private folder (not on the loader's
+# path): r57cli loads it by its place relative to itself.
+if(TARGET r57cli_qt)
+  install(TARGETS r57cli_qt LIBRARY DESTINATION ${R57_PRIVATE_LIBDIR})
+endif()
 
 # The library: libboardlink.so.N (SONAME) and its development files.
 install(TARGETS boardlink LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

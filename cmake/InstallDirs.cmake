@@ -12,3 +12,9 @@ cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_BINDIR BASE_DIRECTORY "${CMAKE_INSTALL_PR
 cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_DATADIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}"
            OUTPUT_VARIABLE r57_datadir)
 file(RELATIVE_PATH R57_DATA_FROM_BINDIR "${r57_bindir}" "${r57_datadir}/${R57_DATA_SUBDIR}")
+# <libdir>/r57software holds r57cli's Qt module, which r57cli finds relative
+# to its own folder.
+set(R57_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/r57software")
+cmake_path(ABSOLUTE_PATH R57_PRIVATE_LIBDIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}"
+           OUTPUT_VARIABLE r57_private_libdir)
+file(RELATIVE_PATH R57_PRIVATE_LIBDIR_FROM_BINDIR "${r57_bindir}" "${r57_private_libdir}")

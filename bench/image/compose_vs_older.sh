@@ -3,8 +3,9 @@
 # 2400 x 1800 scan (seed 5, red marks) with a 1920 x 1080 screenshot to JPEG:
 # an older r57cli (for example one built from an earlier commit) against this
 # build's, alternating, RUNS times each; this build also pinned to one core
-# (taskset), the one-thread figure. Prints medians of wall and CPU time and
-# of the peak memory (max RSS), the ratio of the wall times, and the load.
+# (taskset), the one-thread figure. Also `r57cli --version`, the start-up
+# alone, ten runs per timing. Prints medians of wall and CPU time and of the
+# peak memory (max RSS), the ratio of the wall times, and the load.
 # Usage: bench/image/compose_vs_older.sh OLDER_R57CLI BUILD_DIR [RUNS]
 set -eu
 older=${1:?older r57cli}
@@ -24,6 +25,7 @@ timed() { # NAME COMMAND...
 compose() { # R57CLI OUTPUT
     echo "$1" compose "$work/board.png" "$work/shot.png" -o "$2" --mark-colour 1
 }
+versions='for i in 0 1 2 3 4 5 6 7 8 9; do "$0" --version >/dev/null; done'
 timed warmup $(compose "$older" "$work/older.jpg")
 timed warmup $(compose "$newer" "$work/newer.jpg")
 i=0
@@ -31,6 +33,8 @@ while [ "$i" -lt "$runs" ]; do
     timed older $(compose "$older" "$work/older.jpg")
     timed newer $(compose "$newer" "$work/newer.jpg")
     timed newer1 taskset -c 0 $(compose "$newer" "$work/newer1.jpg")
+    timed older-version sh -c "$versions" "$older"
+    timed newer-version sh -c "$versions" "$newer"
     i=$((i + 1))
 done
 median() { # FILE AWK-EXPRESSION
@@ -42,6 +46,11 @@ for name in older newer newer1; do
     [ "$name" = newer1 ] && label="newer 1 core"
     printf "%-16s %8s %8s %10s\n" "$label" "$(median "$work/$name.txt" '$1')" \
         "$(median "$work/$name.txt" '$2 + $3')" "$(median "$work/$name.txt" '$4')"
+done
+for name in older newer; do
+    printf "%-16s %8s %8s %10s\n" "$name --version" "$(median "$work/$name-version.txt" '$1 / 10')" \
+        "$(median "$work/$name-version.txt" '($2 + $3) / 10')" \
+        "$(median "$work/$name-version.txt" '$4')"
 done
 awk -v a="$(median "$work/newer.txt" '$1')" -v b="$(median "$work/older.txt" '$1')" \
     'BEGIN { printf "newer / older wall time: %.2fx\n", a / b }'

@@ -54,6 +54,16 @@ libraries=$(ldd /usr/bin/r57cli)
 # /lib is /usr/lib on a merged-/usr system; the loader's cache may name either.
 [[ $libraries =~ libboardlink\.so\.[0-9]+\ =\>\ (/usr)?/lib/ ]] ||
   fail "r57cli does not load the installed libboardlink"
+# r57cli's Qt module: in the package's private folder, and what the
+# installed r57cli prints through (with no print system to ask, the module's
+# "Printer Error"); r57cli itself loads no Qt.
+grep -q '^/usr/lib/.*/r57software/libr57cli-qt\.so$' "$work/files" ||
+  fail "the package lacks r57cli's Qt module"
+[[ $libraries != *libQt* ]] || fail "installed r57cli needs Qt"
+/usr/bin/boardsim --write-scan "$work/scan.png" --scan-size 64x64 >/dev/null
+printed=$(CUPS_SERVER=/nonexistent/r57/cups.sock QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work \
+  /usr/bin/r57cli print "$work/scan.png" 2>&1) || true
+[[ $printed == *"Printer Error"* ]] || fail "installed r57cli print: $printed"
 for page in r57software r57cli boardsim; do
   file=$(man -w "$page") || { fail "man does not find $page"; continue; }
   grep -qx "$file" "$work/files" || fail "man found $file, not the package's page"

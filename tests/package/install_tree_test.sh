@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a staging folder (DESTDIR) and checks the tree: the
-# programs, the library with its SONAME and development files, the desktop
-# files (validated), the man pages, the completion and the user guide with
-# every picture it shows. The staged programs run from there.
+# programs, r57cli's Qt module, the library with its SONAME and development
+# files, the desktop files (validated), the man pages, the completion and the
+# user guide with every picture it shows. The staged programs run from there.
 # Usage: install_tree_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -42,11 +42,16 @@ done
 soname=$(readelf -d "$root/$libdir/libboardlink.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
 [[ $soname == libboardlink.so.[0-9]* ]] || fail "libboardlink.so has SONAME '$soname'"
 [[ -L $root/$libdir/$soname && -f $root/$libdir/$soname ]] || fail "$soname link missing"
+# r57cli's Qt module (the display grab and printing) in the private folder,
+# and r57cli itself free of Qt.
+qt_module=$libdir/r57software/libr57cli-qt.so
+[[ -f $root/$qt_module ]] || fail "$qt_module missing"
+readelf -d "$root/bin/r57cli" | grep -q 'NEEDED.*libQt' && fail "r57cli needs Qt"
 # Installed programs carry no path into the build tree.
-for program in r57software r57cli boardsim; do
-  dynamic=$(readelf -d "$root/bin/$program")
+for file in bin/r57software bin/r57cli bin/boardsim "$qt_module"; do
+  dynamic=$(readelf -d "$root/$file")
   if grep -E 'R(UN)?PATH' <<<"$dynamic" | grep -qF "$build"; then
-    fail "$program keeps a path into the build tree"
+    fail "$file keeps a path into the build tree"
   fi
 done
 
@@ -83,6 +88,12 @@ done < <("$root/bin/boardsim" --help | grep -o -- '--[a-z-]*' | sort -u)
 # The staged programs run from the staging folder (library found).
 "$root/bin/r57cli" --help >/dev/null || fail "staged r57cli --help"
 "$root/bin/boardsim" --help >/dev/null || fail "staged boardsim --help"
+# The staged r57cli prints through its module: with no print system to ask,
+# it reaches the module's "Printer Error".
+"$root/bin/boardsim" --write-scan "$stage/scan.png" --scan-size 64x64 >/dev/null
+printed=$(CUPS_SERVER=/nonexistent/r57/cups.sock QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$stage \
+  "$root/bin/r57cli" print "$stage/scan.png" 2>&1) || true
+[[ $printed == *"Printer Error"* ]] || fail "staged r57cli print: $printed"
 
 # The completion: subcommands, options of one, and an option's choices.
 complete_words() { # WORDS...

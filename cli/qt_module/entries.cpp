@@ -1,0 +1,14 @@
+#include "qt_module.h"
+#include "qt_parts.h"
+
+namespace {
+
+constexpr r57::cli::QtModuleEntries kEntries{sizeof(r57::cli::QtModuleEntries), R57_VERSION_TEXT,
+                                             &r57::cli::newDisplayGrab, &r57::cli::printPicture};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const r57::cli::QtModuleEntries *
+r57cli_qt_entries() {
+    return &kEntries;
+}
