@@ -28,7 +28,8 @@ unset DISPLAY WAYLAND_DISPLAY
 "$boardsim" --write-scan "$work/shot.png" --scan-size 320x240 >/dev/null
 
 # Qt is neither needed by r57cli nor loaded by the commands that do not
-# grab or print; print loads it (which shows that the check sees it).
+# grab or print (capture with its screenshot below); print loads it (which
+# shows that the check sees it).
 readelf -d "$r57cli" | grep -q 'NEEDED.*libQt' && fail "r57cli needs Qt: $(readelf -d "$r57cli" | grep libQt)"
 loads_qt() { # COMMAND...
   LD_DEBUG=libs "$@" >/dev/null 2>"$work/loader.log" || true
@@ -81,7 +82,12 @@ mkdir -p "$work/drive"
 start_child "$work/boardsim.log" "$boardsim" --usb "R-57=$work/drive" --capture-time 1 \
   --scan-size 640x480
 wait_for 10 "the simulated USB board" test -d "$work/drive/cmd"
-R57_SIMULATED_DRIVES="R-57=$work/drive" QT_QPA_PLATFORM=xcb R57_SCREENSHOT_BACKEND=x11 \
+export R57_SIMULATED_DRIVES="R-57=$work/drive"
+# A capture given its screenshot needs no Qt, display or not.
+loads_qt "$r57cli" capture --connect usb --screenshot "$work/shot.png" -o "$work/given.png" &&
+  fail "capture --screenshot loads Qt"
+[[ -s $work/given.png ]] || fail "capture --screenshot wrote no image"
+QT_QPA_PLATFORM=xcb R57_SCREENSHOT_BACKEND=x11 \
   "$r57cli" capture --connect usb -o "$work/grabbed.png" --json >"$work/out" 2>"$work/err" ||
   fail "capture with the display grab: $(cat "$work/out")"
 [[ -s $work/grabbed.png ]] || fail "capture with the display grab wrote no image"
