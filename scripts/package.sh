@@ -8,12 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${R57_PACKAGE_DIR:-"$root/build-package"}
 # A folder that holds a Release build already (CI's) is reused as it is
 # configured; a new one is configured without the tests.
-if [[ -f $dir/CMakeCache.txt ]]; then
-  "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
-else
-  "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DR57_BUILD_TESTS=OFF
-fi
+tests=()
+[[ -f $dir/CMakeCache.txt ]] || tests=(-DR57_BUILD_TESTS=OFF)
+"$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr "${tests[@]}"
 rm -f "$dir"/r57software_*.deb
 (cd "$dir" && cpack -G DEB)
 ls "$dir"/r57software_*.deb

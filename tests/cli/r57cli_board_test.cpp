@@ -16,12 +16,6 @@
 namespace {
 
 using namespace r57::testing::cli;
-using r57::testing::BackgroundProgram;
-using r57::testing::readBytes;
-using r57::testing::runProgram;
-using r57::testing::RunResult;
-using r57::testing::TempFolder;
-namespace fs = std::filesystem;
 
 TEST(R57cliBoard, QueriesReadTheBoardsAnswers) {
     SimulatedBoard board("127.0.0.111", {"--model", "R-58W", "--info", "10,20,30,40"});

@@ -15,6 +15,12 @@
 
 namespace r57::testing::cli {
 
+// The tests take these with the namespace.
+using r57::testing::BackgroundProgram;
+using r57::testing::readBytes;
+using r57::testing::runProgram;
+using r57::testing::RunResult;
+using r57::testing::TempFolder;
 namespace fs = std::filesystem;
 
 // Small scans keep the sanitizer runs quick.

@@ -10,12 +10,6 @@
 namespace {
 
 using namespace r57::testing::cli;
-using r57::testing::BackgroundProgram;
-using r57::testing::readBytes;
-using r57::testing::runProgram;
-using r57::testing::RunResult;
-using r57::testing::TempFolder;
-namespace fs = std::filesystem;
 
 TEST(R57cliUsb, CaptureAndFeedThroughTheBoardsDrive) {
     TempFolder folder;
