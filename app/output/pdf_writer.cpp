@@ -19,9 +19,6 @@ namespace r57::output {
 
 namespace {
 
-constexpr int kPageWidth = 842;
-constexpr int kPageHeight = 595;
-
 struct ErrorContext {
     const PdfCallbacks *callbacks;
     bool failed;
@@ -86,13 +83,17 @@ HPDF_Image loadImage(HPDF_Doc doc, const ImageStream &data) {
         return nullptr;
     }
     HPDF_Dict parameters = HPDF_Dict_New(pdfImage->mmgr);
-    if (parameters == nullptr ||
-        HPDF_Dict_AddNumber(pdfImage, "Width", static_cast<HPDF_INT32>(data.width)) != HPDF_OK ||
+    if (parameters == nullptr) {
+        return nullptr;
+    }
+    for (const PdfNumberEntry &entry : pdfImageDecodeParms(data.width)) {
+        if (HPDF_Dict_AddNumber(parameters, entry.key, static_cast<HPDF_INT32>(entry.value)) !=
+            HPDF_OK) {
+            return nullptr;
+        }
+    }
+    if (HPDF_Dict_AddNumber(pdfImage, "Width", static_cast<HPDF_INT32>(data.width)) != HPDF_OK ||
         HPDF_Dict_AddNumber(pdfImage, "Height", static_cast<HPDF_INT32>(data.height)) != HPDF_OK ||
-        HPDF_Dict_AddNumber(parameters, "Predictor", 15) != HPDF_OK ||
-        HPDF_Dict_AddNumber(parameters, "Colors", 3) != HPDF_OK ||
-        HPDF_Dict_AddNumber(parameters, "BitsPerComponent", 8) != HPDF_OK ||
-        HPDF_Dict_AddNumber(parameters, "Columns", data.width) != HPDF_OK ||
         HPDF_Dict_Add(pdfImage, "DecodeParms", parameters) != HPDF_OK) {
         return nullptr;
     }
@@ -182,21 +183,6 @@ int writeDocument(const std::filesystem::path &path, const ImageStream &data,
 }
 
 } // namespace
-
-PdfPlacement pdfPlacement(int imageWidth, int imageHeight) {
-    if (imageWidth <= 0 || imageHeight <= 0) {
-        return {};
-    }
-    const long long scaleX = kPageWidth * 100LL / imageWidth;
-    const long long scaleY = kPageHeight * 100LL / imageHeight;
-    const long long scale = scaleX < scaleY ? scaleX : scaleY;
-    PdfPlacement placement;
-    placement.width = static_cast<int>(imageWidth * scale / 100);
-    placement.height = static_cast<int>(imageHeight * scale / 100);
-    placement.x = (kPageWidth - placement.width) / 2;
-    placement.y = (kPageHeight - placement.height) / 2;
-    return placement;
-}
 
 int WritePdfFile(const std::filesystem::path &path, const image::Raster &image,
                  const PdfCallbacks &callbacks) {

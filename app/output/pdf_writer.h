@@ -5,6 +5,7 @@
 // temporary file in the target's folder that is renamed over the target only on success. Runs on
 // the calling thread (the GUI thread in the program); the callbacks are called on that thread.
 #include "output/file_type.h"
+#include "output/pdf_page.h"
 #include "raster/raster.h"
 
 #include <filesystem>
@@ -27,17 +28,6 @@ struct PdfCallbacks {
     // `error`. Empty: not reported.
     std::function<void(int systemError)> fileError;
 };
-
-// Where the image lands on the page, in points from the bottom left.
-struct PdfPlacement {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// Integer placement of an image of the given size on the A4 landscape page.
-PdfPlacement pdfPlacement(int imageWidth, int imageHeight);
 
 // kWriteOk (0) when the file was written or the progress callback cancelled,
 // kWriteFailed (8) when the document was not made or not written. Large
