@@ -4,8 +4,7 @@
 
 namespace r57::output {
 
-SaveReport SaveComposedScan(image::ComposedScan &scan, const std::filesystem::path &path,
-                            FileTypeCode type, bool freeLayers) {
+OutputSource composedScanSource(image::ComposedScan &scan, bool freeLayers) {
     OutputSource source;
     source.merge = [&scan, freeLayers] {
         std::optional<image::Raster> merged = MergeLayers(scan.composition);
@@ -25,6 +24,12 @@ SaveReport SaveComposedScan(image::ComposedScan &scan, const std::filesystem::pa
         source.modelVariant.push_back('W');
     // A wide board opens unsqueezed; any other keeps its own aspect ratio.
     source.aspectSqueezed = !scan.settings.wideBoard;
+    return source;
+}
+
+SaveReport SaveComposedScan(image::ComposedScan &scan, const std::filesystem::path &path,
+                            FileTypeCode type, bool freeLayers) {
+    const OutputSource source = composedScanSource(scan, freeLayers);
     SaveReport report;
     SaveHooks hooks;
     hooks.pdfError = [&](const std::string &m) { report.pdfError = m; };

@@ -4,6 +4,7 @@
 // r57cli's compose and capture write. Calling thread.
 #include "image/composition/compose_scan.h"
 #include "output/file_type.h"
+#include "output/output_source.h"
 #include "output/save_image_file.h"
 
 #include <filesystem>
@@ -18,6 +19,10 @@ struct SaveReport {
     int width = 0;        // the image written
     int height = 0;
 };
+
+// What a save of the scan starts from; the scan must outlive it. With
+// `freeLayers` the merge lets go of the layers.
+OutputSource composedScanSource(image::ComposedScan &scan, bool freeLayers);
 
 // Merges, scales and writes. With `freeLayers` the layers go as soon as they
 // are merged (nothing shows them afterwards), which keeps the memory peak to

@@ -40,8 +40,23 @@ bool ComposeProjection(BoardImage board, ComposeRequest request, Composition &ou
     if (corners.p[0].x == 0 && corners.p[0].y == 0)
         corners = defaultRectangle(bodyHeight, shotWidth, shotHeight);
     c.quad = toRelativeQuad(corners);
+    if (request.look) {
+        c.quad.p = request.look->quad;
+        c.quad.origin = request.look->position;
+        c.projectionPosition = request.look->position;
+        for (std::size_t i = 0; i < corners.p.size(); ++i)
+            corners.p[i] = {request.look->position.x + request.look->quad[i].x,
+                            request.look->position.y - header + request.look->quad[i].y};
+    }
     c.projection = WarpToQuad(*request.screenshot, c.quad.p, request.progress);
     request.screenshot.reset();
+    if (request.look) {
+        c.corners = corners;
+        c.projection =
+            SmoothProjection(std::move(c.projection), shotWidth, shotHeight, request.kernels);
+        out = std::move(c);
+        return true;
+    }
 
     const Point fallback = defaultProjectionPosition(request.display, header);
     const auto &p = corners.p;

@@ -9,8 +9,18 @@
 #include "image/geometry/warp_to_quad.h"
 
 #include <memory>
+#include <optional>
 
 namespace r57::image {
+
+// Where the projection layer is after an adjustment by hand: the warp's
+// corners relative to the layer's top-left, and that top-left in base-image
+// pixels (what the image window's reshape holds).
+struct ProjectionLook {
+    std::array<Point, 4> quad{};
+    Point position;
+    friend bool operator==(const ProjectionLook &, const ProjectionLook &) = default;
+};
 
 struct ComposeRequest {
     // The projector screenshot. Composing lets go of its reference once the
@@ -24,6 +34,9 @@ struct ComposeRequest {
     Size display;
     SmoothingKernels kernels;
     WarpProgress progress;
+    // Set: the layer is warped and placed as this look says, whatever was
+    // detected (a capture adjusted earlier and composed again).
+    std::optional<ProjectionLook> look;
 };
 
 // Default position of the projection layer: a tenth of the display's size,

@@ -15,10 +15,9 @@ Size fittedDisplay(const ComposedScan &scan) {
                           displayAspectRatio(scan.loadedWidth, scan.loadedHeight, wide, !wide));
 }
 
-} // namespace
-
-ComposedScan DetectScan(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
-                        const ComposeSettings &settings) {
+// Loads and whitens: DetectScan without the detection.
+ComposedScan LoadScan(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
+                      const ComposeSettings &settings) {
     ComposedScan scan;
     scan.settings = settings;
     scan.code = LoadBoardImage(boardFile, strips, scan.board, &scan.message);
@@ -32,18 +31,12 @@ ComposedScan DetectScan(const std::filesystem::path &boardFile, const BoardLoadO
     scan.stripMode = board.stripMode;
     scan.display = fittedDisplay(scan);
     WhitenBoardImage(scan.board.body);
-    if (Detect(scan.board.body, settings.markColour, settings.wideBoard, scan.detected,
-               &scan.foundMarks) != 0)
-        scan.code = kOpenDetectFailed;
     return scan;
 }
 
-ComposedScan ComposeScan(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
-                         std::shared_ptr<const Raster> screenshot, const ComposeSettings &settings,
-                         Screenshot keep, const WarpProgress &progress) {
-    ComposedScan scan = DetectScan(boardFile, strips, settings);
-    if (scan.code != kLoadOk)
-        return scan;
+ComposedScan ComposeLoaded(ComposedScan scan, std::shared_ptr<const Raster> screenshot,
+                           Screenshot keep, const WarpProgress &progress,
+                           const std::optional<ProjectionLook> &look) {
     if (!screenshot || screenshot->empty()) {
         scan.code = kOpenDetectFailed;
         scan.withoutScreenshot = true;
@@ -59,11 +52,45 @@ ComposedScan ComposeScan(const std::filesystem::path &boardFile, const BoardLoad
     request.screenshot = std::move(screenshot);
     request.detected = scan.detected;
     request.display = scan.display;
-    request.kernels = settings.kernels;
+    request.kernels = scan.settings.kernels;
     request.progress = progress;
+    request.look = look;
     ComposeProjection(std::move(scan.board), std::move(request), scan.composition);
     scan.board = {};
     return scan;
+}
+
+} // namespace
+
+ComposedScan DetectScan(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
+                        const ComposeSettings &settings) {
+    ComposedScan scan = LoadScan(boardFile, strips, settings);
+    if (scan.code != kLoadOk)
+        return scan;
+    if (Detect(scan.board.body, settings.markColour, settings.wideBoard, scan.detected,
+               &scan.foundMarks) != 0)
+        scan.code = kOpenDetectFailed;
+    return scan;
+}
+
+ComposedScan ComposeScan(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
+                         std::shared_ptr<const Raster> screenshot, const ComposeSettings &settings,
+                         Screenshot keep, const WarpProgress &progress) {
+    ComposedScan scan = DetectScan(boardFile, strips, settings);
+    if (scan.code != kLoadOk)
+        return scan;
+    return ComposeLoaded(std::move(scan), std::move(screenshot), keep, progress, std::nullopt);
+}
+
+ComposedScan ComposeScanAt(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
+                           std::shared_ptr<const Raster> screenshot,
+                           const ComposeSettings &settings, const ProjectionCorners &detected,
+                           const ProjectionLook &look, Screenshot keep) {
+    ComposedScan scan = LoadScan(boardFile, strips, settings);
+    if (scan.code != kLoadOk)
+        return scan;
+    scan.detected = detected;
+    return ComposeLoaded(std::move(scan), std::move(screenshot), keep, {}, look);
 }
 
 } // namespace r57::image

@@ -4,6 +4,7 @@
 // values ask for them), whiten, detect the ring marks, warp and smooth the
 // projector screenshot under the handwriting. The one place that composes;
 // plain functions, calling thread.
+#include "image/composition/compose_projection.h"
 #include "image/composition/composition.h"
 #include "image/composition/load_board_image.h"
 #include "image/composition/smooth_projection.h"
@@ -73,5 +74,13 @@ enum class Screenshot { Keep, Release };
 ComposedScan ComposeScan(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
                          std::shared_ptr<const Raster> screenshot, const ComposeSettings &settings,
                          Screenshot keep = Screenshot::Keep, const WarpProgress &progress = {});
+
+// The same composition again, from what an earlier one recorded: the
+// detection is not run, `detected` is taken as found, and the projection is
+// warped and placed as `look` says.
+ComposedScan ComposeScanAt(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
+                           std::shared_ptr<const Raster> screenshot,
+                           const ComposeSettings &settings, const ProjectionCorners &detected,
+                           const ProjectionLook &look, Screenshot keep = Screenshot::Keep);
 
 } // namespace r57::image
