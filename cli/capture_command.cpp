@@ -1,5 +1,6 @@
 #include "capture_command.h"
 
+#include "album/album_library.h"
 #include "capture/capture_workflow.h"
 #include "command_output.h"
 #include "display_screen.h"
@@ -8,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <system_error>
 
 namespace r57::cli {
@@ -89,11 +91,16 @@ void addCaptureOptions(CLI::App &command, CaptureOptions &o) {
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
     addCompositionOptions(command, o.composition, true);
-    command
-        .add_option("-o,--output", o.output,
-                    "The composed image; .jpg/.jpeg, .png or .pdf (any case) chooses the format")
-        ->required();
+    command.add_option("-o,--output", o.output,
+                       "The composed image; .jpg/.jpeg, .png or .pdf (any case) chooses the "
+                       "format. May be left out when the capture goes to an album");
     command.add_option("--raw", o.raw, "Also keep the board's own scan in this file");
+    CLI::Option *album =
+        command.add_option("--album", o.album,
+                           "The album the capture joins as a page (folder name or title); "
+                           "default: the current album, unless the settings keep no album");
+    command.add_flag("--no-album", o.noAlbum, "Do not add the capture to an album")
+        ->excludes(album);
 }
 
 ExitCode captureExitCode(capture::CaptureEnd end) {
@@ -117,9 +124,34 @@ ExitCode captureExitCode(capture::CaptureEnd end) {
     }
 }
 
-ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &settings) {
+ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &settings,
+                    const AlbumDestination &albums) {
     const CommandOutput out(options.connection.json);
-    if (!output::fileTypeForName(options.output)) {
+    // The album is found (or today's started) before the board is asked.
+    fs::path albumFolder;
+    if (!options.album.empty()) {
+        std::string error;
+        const auto found = album::findAlbum(albums.albums, options.album, error);
+        if (!found) {
+            return out.fail(ExitCode::Usage,
+                            "r57cli: " + error + " (r57cli album new TITLE starts one)");
+        }
+        albumFolder = *found;
+    } else if (!options.noAlbum && albums.keepEveryCapture) {
+        std::string error;
+        const auto current =
+            album::currentAlbum(albums.albums, std::chrono::system_clock::now(), error);
+        if (!current) {
+            return out.fail(ExitCode::FileError, "r57cli: no album to add the capture to", error);
+        }
+        albumFolder = *current;
+    }
+    if (options.output.empty() && albumFolder.empty()) {
+        return out.fail(ExitCode::Usage,
+                        "r57cli: give the composed image's file with -o, or let the capture "
+                        "join an album");
+    }
+    if (!options.output.empty() && !output::fileTypeForName(options.output)) {
         return out.fail(ExitCode::Usage, "r57cli: the output name must end in .jpg, .jpeg, .png "
                                          "or .pdf: " +
                                              options.output);
@@ -127,7 +159,7 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
     const fs::path target(options.output);
     std::error_code error;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, error)) {
+    if (!target.empty() && !fs::is_directory(folder, error)) {
         return out.fail(ExitCode::FileError, settings.MsgFileSaveErr,
                         "no folder " + folder.string());
     }
@@ -146,6 +178,7 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
     request.screenshot = screen.get();
     request.tasks.keepScan = options.raw;
     request.tasks.saveTo = target;
+    request.tasks.album = albumFolder;
 
     const capture::CaptureOutcome outcome = capture::CaptureWorkflow(session.ports()).run(request);
     ExitCode code = captureExitCode(outcome.end);
@@ -161,6 +194,10 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
         }
         if (outcome.keptScan) {
             fs::remove(options.raw, error);
+        }
+        if (outcome.albumPage != 0) {
+            std::string ignored;
+            album::deletePage(albumFolder, outcome.albumPage, ignored);
         }
         if (code != ExitCode::Cancelled) {
             session.ui.showMessage(std::string("r57cli: ") +
@@ -181,7 +218,15 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
                           {"connection", outcome.usb ? "usb" : "network"},
                           {"exit", toInt(code)}};
     if (code == ExitCode::Ok) {
-        result["file"] = target.string();
+        if (!target.empty()) {
+            result["file"] = target.string();
+        }
+        if (outcome.albumPage != 0) {
+            result["album"] = albumFolder.filename().string();
+            result["albumPage"] = album::pageFolder(albumFolder, outcome.albumPage).string();
+        } else if (!albumFolder.empty()) {
+            result["albumError"] = outcome.albumError;
+        }
         result["model"] = model;
         result["width"] = outcome.saved.width;
         result["height"] = outcome.saved.height;
@@ -189,7 +234,12 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
             result["raw"] = options.raw;
         }
     }
-    out.result(result, code == ExitCode::Ok ? target.string() : std::string());
+    std::string text = code == ExitCode::Ok ? target.string() : std::string();
+    if (code == ExitCode::Ok && outcome.albumPage != 0) {
+        text += std::string(text.empty() ? "" : "\n") + "album " + albumFolder.filename().string() +
+                ": " + album::pageFolder(albumFolder, outcome.albumPage).string();
+    }
+    out.result(result, text);
     return code;
 }
 

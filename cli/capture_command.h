@@ -6,6 +6,7 @@
 #include "image_compose.h"
 #include "workflow_session.h"
 
+#include <filesystem>
 #include <string>
 
 namespace r57::cli {
@@ -17,12 +18,22 @@ struct CaptureOptions {
     CompositionOptions composition;
     std::string output;
     std::string raw;
+    std::string album; // the album it joins (folder name or title); default: the current one
+    bool noAlbum = false;
+};
+
+// Where captures go besides -o: the folder of albums and whether the
+// options file keeps every capture in the album.
+struct AlbumDestination {
+    std::filesystem::path albums;
+    bool keepEveryCapture = true;
 };
 
 void addCaptureOptions(CLI::App &command, CaptureOptions &options);
 // `settings` gives the texts, the kernels and what the options leave out
 // of the connection and the mark colour.
-ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &settings);
+ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &settings,
+                    const AlbumDestination &albums);
 
 // The exit status of a capture that ended without an image.
 ExitCode captureExitCode(capture::CaptureEnd end);

@@ -23,6 +23,7 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, bool withP
     app.fallthrough();
     addBoardCommands(app, request);
     addImageCommands(app, request, withPrint);
+    addAlbumCommands(app, request.album, [&request] { request.command = Command::Album; });
     ParsedCommandLine parsed;
     try {
         app.parse(argc, argv);

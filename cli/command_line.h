@@ -1,6 +1,7 @@
 #pragma once
 // What r57cli's command line asks for: one command and its options, parsed
 // before anything runs, so that a bad line never reaches a board.
+#include "album_command.h"
 #include "board_queries.h"
 #include "capture_command.h"
 #include "exit_codes.h"
@@ -24,7 +25,8 @@ enum class Command {
     Capture,
     Detect,
     Compose,
-    Print
+    Print,
+    Album
 };
 
 struct CommandRequest {
@@ -38,6 +40,7 @@ struct CommandRequest {
     DetectOptions detect;
     ComposeOptions compose;
     PrintCommandOptions print;
+    AlbumOptions album;
 };
 
 struct ParsedCommandLine {

@@ -1,5 +1,8 @@
+#include "album/album_library.h"
 #include "command_line.h"
 #include "config/ini_file_io.h"
+#include "config/program_options.h"
+#include "platform/system/folders.h"
 #include "platform/system/large_image_heap.h"
 #ifdef R57_WITH_DISPLAY_GRAB
 #include "display_grab.h"
@@ -31,6 +34,17 @@ r57::config::IniSettings loadSettings(const CommandRequest &r) {
     return settings;
 }
 
+// The albums under the program's data folder; the options file beside the
+// settings file read.
+AlbumDestination albumDestination(const CommandRequest &r) {
+    const std::filesystem::path settingsFile = r.settingsFile.empty()
+                                                   ? r57::config::ResolveIniPath()
+                                                   : std::filesystem::path(r.settingsFile);
+    const r57::config::ProgramOptions options =
+        r57::config::loadProgramOptions(r57::config::optionsFileFor(settingsFile));
+    return {r57::album::albumsFolder(r57::platform::dataFolder()), options.keepCapturesInAlbum};
+}
+
 ExitCode runRequest(const CommandRequest &r) {
     const r57::config::IniSettings settings = loadSettings(r);
     switch (r.command) {
@@ -49,7 +63,9 @@ ExitCode runRequest(const CommandRequest &r) {
     case Command::Feed:
         return runFeed(r.feed, settings);
     case Command::Capture:
-        return runCapture(r.capture, settings);
+        return runCapture(r.capture, settings, albumDestination(r));
+    case Command::Album:
+        return runAlbum(r.album, settings, albumDestination(r).albums);
     case Command::Detect:
         return runDetect(r.detect, settings, std::cout, std::cerr);
     case Command::Compose:

@@ -1,8 +1,10 @@
 #include "capture/capture_delivery.h"
 
+#include "album/album_folder.h"
 #include "capture/board_messages.h"
 #include "output/save_composed_scan.h"
 
+#include <chrono>
 #include <memory>
 #include <system_error>
 
@@ -20,7 +22,8 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
                               image::Raster screenshot, bool usb) {
     const config::TextCatalogue &texts = ports.texts;
     const CaptureTasks &tasks = request.tasks;
-    CaptureOutcome outcome{CaptureEnd::Composed, usb, 0, {}};
+    CaptureOutcome outcome;
+    outcome.usb = usb;
     const auto failed = [&](CaptureEnd end, const std::string &message, std::string reason) {
         ports.ui.showMessage(withReason(message, reason));
         outcome.end = end;
@@ -41,9 +44,11 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
     image::ComposeSettings settings = request.compose;
     settings.wideBoard = settings.wideBoard || ports.values.ModelVariant == 'W';
     const bool show = tasks.show && ports.view != nullptr;
-    image::ComposedScan scan = image::ComposeScan(
-        boardFile, strips, std::make_shared<const image::Raster>(std::move(screenshot)), settings,
-        show ? image::Screenshot::Keep : image::Screenshot::Release);
+    // The album keeps the screenshot as taken, so it is held past the warp.
+    auto shot = std::make_shared<const image::Raster>(std::move(screenshot));
+    image::ComposedScan scan =
+        image::ComposeScan(boardFile, strips, tasks.album.empty() ? std::move(shot) : shot,
+                           settings, show ? image::Screenshot::Keep : image::Screenshot::Release);
     outcome.code = scan.code;
     if (!scan.hasBoard()) {
         outcome.end = CaptureEnd::OpenFailed;
@@ -65,9 +70,32 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
         }
     }
 
+    if (!tasks.album.empty()) {
+        album::NewPage page;
+        page.boardFile = boardFile;
+        page.screenshot = shot.get();
+        page.strips = strips;
+        page.compose = scan.settings;
+        page.detected = scan.detected;
+        page.foundMarks = scan.foundMarks;
+        if (scan.composed())
+            page.look =
+                image::ProjectionLook{scan.composition.quad.p, scan.composition.projectionPosition};
+        page.captured = std::chrono::system_clock::now();
+        if (const auto number = album::addPage(tasks.album, page, outcome.albumError))
+            outcome.albumPage = *number;
+        else
+            ports.ui.showMessage(
+                withReason("The capture could not be added to the album.", outcome.albumError));
+        shot.reset();
+    }
+
     const int code = scan.code;
-    if (show)
+    if (show) {
         ports.view->showScan(std::move(scan));
+        if (outcome.albumPage != 0)
+            ports.view->showingAlbumPage(tasks.album, outcome.albumPage);
+    }
     if (code != 0) {
         outcome.end = CaptureEnd::OpenFailed;
         ports.ui.showMessage(openImageFailedMessage(texts, code));

@@ -13,11 +13,12 @@
 namespace r57::capture {
 
 // What happens to a capture's composition, in this order: the board's own
-// scan is kept, the composition saved, then shown. Copying, albums and
-// printing join here.
+// scan is kept, the composition saved, the capture added to an album as a
+// page, then shown. Copying and printing join here.
 struct CaptureTasks {
     std::filesystem::path keepScan; // the board's file copied here
     std::filesystem::path saveTo;   // written in the type its name ends in
+    std::filesystem::path album;    // the album folder it joins; empty: none
     bool show = false;              // the image window shows it
 };
 

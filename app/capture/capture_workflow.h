@@ -40,6 +40,9 @@ struct CaptureOutcome {
     // The save task's report, and whether the board's scan was kept.
     output::SaveReport saved{};
     bool keptScan = false;
+    // The album task: the page's number (0: not added) or why it failed.
+    int albumPage = 0;
+    std::string albumError{};
 };
 
 class CaptureWorkflow {

@@ -3,6 +3,8 @@
 // none. GUI thread.
 #include "image/composition/compose_scan.h"
 
+#include <filesystem>
+
 namespace r57::capture {
 
 class ScanView {
@@ -10,6 +12,12 @@ public:
     virtual ~ScanView() = default;
     // Shows the composition, or the whitened board alone (kOpenDetectFailed).
     virtual void showScan(image::ComposedScan scan) = 0;
+    // Right after showScan when the capture is also an album page: later
+    // adjustments of the shown image go to that page.
+    virtual void showingAlbumPage(const std::filesystem::path &album, int number) {
+        static_cast<void>(album);
+        static_cast<void>(number);
+    }
 };
 
 } // namespace r57::capture

@@ -1,0 +1,58 @@
+#include "config/program_options.h"
+
+#include "config/ini_document.h"
+#include "platform/system/atomic_file.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace r57::config {
+
+namespace {
+
+constexpr std::uintmax_t kLargestFile = 1024 * 1024;
+
+IniDocument readDocument(const std::filesystem::path &file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > kLargestFile || error)
+        return {};
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return IniDocument(bytes.str());
+}
+
+bool readFlag(const IniDocument &document, const char *section, const char *key, bool fallback) {
+    const auto value = document.value(section, key);
+    if (!value)
+        return fallback;
+    if (*value == "1" || *value == "true" || *value == "yes" || *value == "on")
+        return true;
+    if (*value == "0" || *value == "false" || *value == "no" || *value == "off")
+        return false;
+    return fallback;
+}
+
+} // namespace
+
+std::filesystem::path optionsFileFor(const std::filesystem::path &settingsFile) {
+    return settingsFile.parent_path() / kOptionsFileName;
+}
+
+ProgramOptions loadProgramOptions(const std::filesystem::path &file) {
+    const IniDocument document = readDocument(file);
+    ProgramOptions options;
+    options.keepCapturesInAlbum =
+        readFlag(document, "Album", "KeepEveryCapture", options.keepCapturesInAlbum);
+    return options;
+}
+
+std::error_code storeProgramOptions(const std::filesystem::path &file,
+                                    const ProgramOptions &options) {
+    IniDocument document = readDocument(file);
+    document.setValue("Album", "KeepEveryCapture", options.keepCapturesInAlbum ? "1" : "0");
+    return platform::replaceFileContents(file, document.bytes());
+}
+
+} // namespace r57::config

@@ -1,0 +1,28 @@
+#pragma once
+// Options that go beyond the settings file, kept in R57Software.options
+// beside it so that the settings file stays as other tools expect it. Same
+// ini syntax; keys and sections this version does not know are kept when the
+// file is rewritten. Read by the program and r57cli alike.
+#include <filesystem>
+#include <system_error>
+
+namespace r57::config {
+
+inline constexpr const char *kOptionsFileName = "R57Software.options";
+
+struct ProgramOptions {
+    // Every capture also becomes a page of the current album.
+    bool keepCapturesInAlbum = true;
+};
+
+// The options file beside a settings file.
+std::filesystem::path optionsFileFor(const std::filesystem::path &settingsFile);
+
+// The defaults for what the file lacks or cannot be read.
+ProgramOptions loadProgramOptions(const std::filesystem::path &file);
+
+// Rewrites the file atomically; the old one stays on failure.
+std::error_code storeProgramOptions(const std::filesystem::path &file,
+                                    const ProgramOptions &options);
+
+} // namespace r57::config

@@ -1,0 +1,244 @@
+#include "album_command.h"
+
+#include "album/album_export.h"
+#include "album/album_library.h"
+#include "command_output.h"
+#include "config/ini_settings.h"
+#include "image/codecs/read_image_file.h"
+#include "image_compose.h"
+#include "platform/system/interrupt.h"
+#include "platform/system/terminal.h"
+#include "progress_bar.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <iostream>
+
+namespace r57::cli {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+json pageJson(const album::PageRecord &page, int position) {
+    return {{"page", position},
+            {"folder", album::pageFolder("", page.number).filename().string()},
+            {"captured", page.captured},
+            {"marksFound", page.foundMarks},
+            {"composed", page.look.has_value()}};
+}
+
+ExitCode list(const fs::path &albums, const CommandOutput &out) {
+    json items = json::array();
+    std::string text;
+    for (const album::AlbumSummary &a : album::listAlbums(albums)) {
+        items.push_back({{"name", a.name},
+                         {"title", a.title},
+                         {"created", a.created},
+                         {"pages", a.pages},
+                         {"folder", a.folder.string()}});
+        text += a.name + "\t" + std::to_string(a.pages) + " page" + (a.pages == 1 ? "" : "s") +
+                "\t" + a.title + "\n";
+    }
+    if (!text.empty())
+        text.pop_back();
+    out.result({{"albums", items}}, text);
+    return ExitCode::Ok;
+}
+
+ExitCode show(const album::AlbumContents &a, const CommandOutput &out) {
+    json pages = json::array();
+    std::string text = a.title + " (" + a.name + ")\n";
+    int position = 0;
+    for (const album::PageRecord &page : a.pages) {
+        ++position;
+        pages.push_back(pageJson(page, position));
+        text += "  " + album::pageBookmark(position, page.captured) +
+                (page.look ? "" : "  (board only)") + "\n";
+    }
+    json problems = json::array();
+    for (const album::PageProblem &p : a.problems) {
+        problems.push_back(p.message);
+        text += "  damaged: " + p.message + "\n";
+    }
+    text.pop_back();
+    out.result({{"name", a.name},
+                {"title", a.title},
+                {"created", a.created},
+                {"folder", a.folder.string()},
+                {"pages", pages},
+                {"problems", problems}},
+               text);
+    return ExitCode::Ok;
+}
+
+ExitCode exportAlbum(const album::AlbumContents &a, const AlbumOptions &options,
+                     const CommandOutput &out) {
+    const auto type = output::fileTypeForName(options.output);
+    const bool pdf = type == output::FileTypeCode::Pdf && options.type.empty();
+    std::optional<output::FileTypeCode> imageType;
+    if (!pdf) {
+        if (options.type.empty())
+            return out.fail(ExitCode::Usage, "r57cli: export to a .pdf file, or to a folder "
+                                             "with --type jpg or --type png");
+        imageType = output::fileTypeForName("x." + options.type);
+        if (!imageType || *imageType == output::FileTypeCode::Pdf)
+            return out.fail(ExitCode::Usage, "r57cli: --type must be jpg or png");
+    }
+    platform::Interrupt interrupt;
+    ProgressBar bar(platform::stderrIsTerminal());
+    album::ExportCallbacks callbacks;
+    callbacks.progress = [&](int done, int total) {
+        bar.show(total == 0 ? 100 : done * 100 / total,
+                 "Page " + std::to_string(std::min(done + 1, total)) + " of " +
+                     std::to_string(total));
+        return !interrupt.requested();
+    };
+    callbacks.skipped = [&](const std::string &message) {
+        bar.finish();
+        std::cerr << "r57cli: " << message << "\n";
+    };
+    const album::ExportResult result =
+        pdf ? album::exportAlbumPdf(a, options.output, callbacks)
+            : album::exportAlbumImages(a, options.output, *imageType, callbacks);
+    bar.finish();
+    if (result.status == album::ExportStatus::Cancelled)
+        return out.fail(ExitCode::Cancelled, "r57cli: export cancelled; nothing was written");
+    if (result.status == album::ExportStatus::Failed)
+        return out.fail(ExitCode::FileError, "r57cli: export failed", result.error);
+    json files = json::array();
+    std::string text;
+    for (const fs::path &file : result.files) {
+        files.push_back(file.string());
+        text += file.string() + "\n";
+    }
+    text.pop_back();
+    out.result(
+        {{"ok", true}, {"pages", result.pages}, {"files", files}, {"skipped", result.skipped}},
+        text);
+    return result.skipped.empty() ? ExitCode::Ok : ExitCode::Failure;
+}
+
+ExitCode add(const fs::path &folder, const AlbumOptions &options,
+             const config::IniSettings &settings, const CommandOutput &out) {
+    image::Raster shot;
+    const image::ReadResult read = image::readImageFile(options.screenshot, shot);
+    if (read.status != image::ReadStatus::Ok)
+        return out.fail(ExitCode::FileError, "r57cli: " + read.message);
+    const image::ComposeSettings compose = composeSettings(CompositionOptions{}, settings);
+    image::ComposedScan scan =
+        image::ComposeScan(options.scan, {}, std::make_shared<const image::Raster>(shot), compose,
+                           image::Screenshot::Release);
+    if (!scan.hasBoard())
+        return out.fail(ExitCode::FileError, "r57cli: " + options.scan + ": " + scan.message);
+    album::NewPage page;
+    page.boardFile = options.scan;
+    page.screenshotFile = options.screenshot;
+    page.compose = scan.settings;
+    page.detected = scan.detected;
+    page.foundMarks = scan.foundMarks;
+    if (scan.composed())
+        page.look =
+            image::ProjectionLook{scan.composition.quad.p, scan.composition.projectionPosition};
+    page.captured = std::chrono::system_clock::now();
+    std::string error;
+    const auto number = album::addPage(folder, page, error);
+    if (!number)
+        return out.fail(ExitCode::FileError, "r57cli: the page could not be added", error);
+    const auto contents = album::readAlbum(folder);
+    int position = 0;
+    for (std::size_t i = 0; contents && i < contents->pages.size(); ++i)
+        if (contents->pages[i].number == *number)
+            position = static_cast<int>(i) + 1;
+    out.result({{"ok", true},
+                {"album", folder.filename().string()},
+                {"page", position},
+                {"folder", album::pageFolder(folder, *number).string()}},
+               "added page " + std::to_string(position) + " to " + folder.filename().string());
+    return ExitCode::Ok;
+}
+
+} // namespace
+
+void addAlbumCommands(CLI::App &app, AlbumOptions &o, const std::function<void()> &chosen) {
+    CLI::App *album = app.add_subcommand(
+        "album", "The albums: every capture also becomes a page of the current album (one a "
+                 "day unless a new one is started), kept under the data folder");
+    album->require_subcommand(1);
+    const auto action = [&o, chosen](AlbumAction a) {
+        return [&o, chosen, a] {
+            o.action = a;
+            chosen();
+        };
+    };
+    CLI::App *l = album->add_subcommand("list", "List the albums, oldest first");
+    l->add_flag("--json", o.json, "Print JSON");
+    l->callback(action(AlbumAction::List));
+
+    CLI::App *s = album->add_subcommand("show", "List an album's pages in order");
+    s->add_option("NAME", o.name, "Album folder name or title")->required();
+    s->add_flag("--json", o.json, "Print JSON");
+    s->callback(action(AlbumAction::Show));
+
+    CLI::App *e = album->add_subcommand(
+        "export", "Export an album as one PDF (a page and a bookmark per capture), or as "
+                  "numbered images into a folder (--type)");
+    e->add_option("NAME", o.name, "Album folder name or title")->required();
+    e->add_option("-o,--output", o.output, "FILE.pdf, or a folder with --type")->required();
+    e->add_option("--type", o.type, "jpg or png: numbered image files into the -o folder")
+        ->check(CLI::IsMember({"jpg", "png"}));
+    e->add_flag("--json", o.json, "Print JSON");
+    e->callback(action(AlbumAction::Export));
+
+    CLI::App *a = album->add_subcommand(
+        "add", "Add a page from a board scan and a projector screenshot (composed as a capture "
+               "would be; mark colour and kernels from the settings file)");
+    a->add_option("NAME", o.name, "Album folder name or title")->required();
+    a->add_option("SCAN", o.scan, "Board scan (PNG or JPEG)")->required();
+    a->add_option("SHOT", o.screenshot, "Projector screenshot (PNG or JPEG)")->required();
+    a->add_flag("--json", o.json, "Print JSON");
+    a->callback(action(AlbumAction::Add));
+
+    CLI::App *n =
+        album->add_subcommand("new", "Start a new album, which the following captures join");
+    n->add_option("TITLE", o.title, "The album's title (default: the date)");
+    n->add_flag("--json", o.json, "Print JSON");
+    n->callback(action(AlbumAction::New));
+}
+
+ExitCode runAlbum(const AlbumOptions &options, const config::IniSettings &settings,
+                  const fs::path &albums) {
+    const CommandOutput out(options.json);
+    if (options.action == AlbumAction::List)
+        return list(albums, out);
+    if (options.action == AlbumAction::New) {
+        std::string error;
+        const auto folder =
+            album::startAlbum(albums, options.title, std::chrono::system_clock::now(), error);
+        if (!folder)
+            return out.fail(ExitCode::FileError, "r57cli: the album could not be made", error);
+        const auto contents = album::readAlbum(*folder);
+        out.result({{"ok", true},
+                    {"name", folder->filename().string()},
+                    {"title", contents ? contents->title : options.title},
+                    {"folder", folder->string()}},
+                   folder->filename().string());
+        return ExitCode::Ok;
+    }
+    std::string error;
+    const auto folder = album::findAlbum(albums, options.name, error);
+    if (!folder)
+        return out.fail(ExitCode::Usage, "r57cli: " + error);
+    if (options.action == AlbumAction::Add)
+        return add(*folder, options, settings, out);
+    const auto contents = album::readAlbum(*folder);
+    if (!contents)
+        return out.fail(ExitCode::FileError, "r57cli: " + folder->string() + ": not readable");
+    if (options.action == AlbumAction::Show)
+        return show(*contents, out);
+    return exportAlbum(*contents, options, out);
+}
+
+} // namespace r57::cli
