@@ -228,8 +228,10 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
             result["albumError"] = outcome.albumError;
         }
         result["model"] = model;
-        result["width"] = outcome.saved.width;
-        result["height"] = outcome.saved.height;
+        if (!target.empty()) {
+            result["width"] = outcome.saved.width;
+            result["height"] = outcome.saved.height;
+        }
         if (!options.raw.empty()) {
             result["raw"] = options.raw;
         }
