@@ -252,7 +252,7 @@ std::optional<int> addPage(const fs::path &album, const NewPage &page, std::stri
     } else if (written && page.screenshot != nullptr && !page.screenshot->empty()) {
         record.screenshotFile = "screenshot.png";
         output::AtomicFileSink sink(folder / record.screenshotFile);
-        written = sink.ok() && output::encodePng(*page.screenshot, sink) && sink.commit();
+        written = sink.ok() && output::encodePngInBands(*page.screenshot, sink) && sink.commit();
         if (!written)
             error = (folder / record.screenshotFile).string() + ": " +
                     std::generic_category().message(sink.error() != 0 ? sink.error() : EIO);

@@ -1,8 +1,16 @@
 #include "album/page_composition.h"
 
 #include "album/album_folder.h"
+#include "image/codecs/png_chunks.h"
 #include "image/codecs/read_image_file.h"
+#include "image/codecs/stdio_file.h"
+#include "output/atomic_file.h"
+#include "output/png_encoder.h"
 #include "output/save_composed_scan.h"
+#include "platform/system/regular_file.h"
+
+#include <cstdint>
+#include <cstdio>
 
 #include <memory>
 #include <system_error>
@@ -58,6 +66,51 @@ std::optional<image::Raster> pageImage(const fs::path &album, const PageRecord &
         return std::nullopt;
     }
     return std::move(out.image);
+}
+
+fs::path composedPageFile(const fs::path &album, const PageRecord &page) {
+    // FNV-1a over the page as written, which holds all a composition follows.
+    std::uint64_t hash = 1469598103934665603ULL;
+    for (const unsigned char c : "composed 1\n" + pageJson(page)) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, "composed-%016llx.png", static_cast<unsigned long long>(hash));
+    return pageFolder(album, page.number) / name;
+}
+
+std::optional<ComposedPageData> keptComposition(const fs::path &album, const PageRecord &page) {
+    const fs::path file = composedPageFile(album, page);
+    std::error_code code;
+    if (!fs::is_regular_file(file, code))
+        return std::nullopt;
+    image::SimplePng png;
+    {
+        image::FileHandle handle(platform::openRegularFile(file));
+        if (!handle || !image::readSimplePng(handle.get(), png) || png.header.colourType != 2)
+            return std::nullopt;
+    }
+    image::Raster::Bytes rows;
+    if (!image::inflateSimplePng(png, rows))
+        return std::nullopt;
+    return ComposedPageData{static_cast<int>(png.header.width), static_cast<int>(png.header.height),
+                            std::move(png.zlib)};
+}
+
+bool keepComposition(const fs::path &album, const PageRecord &page, const ComposedPageData &data) {
+    const fs::path file = composedPageFile(album, page);
+    output::AtomicFileSink sink(file);
+    if (!sink.ok() || !output::writePngFromDeflatedRows(data.width, data.height, data.zlib, sink) ||
+        !sink.commit())
+        return false;
+    std::error_code code;
+    for (const auto &entry : fs::directory_iterator(file.parent_path(), code)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("composed-", 0) == 0 && entry.path() != file)
+            fs::remove(entry.path(), code);
+    }
+    return true;
 }
 
 } // namespace r57::album

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace r57::album {
 
@@ -19,5 +20,25 @@ image::ComposedScan composePage(const std::filesystem::path &album, const PageRe
 // size. Nothing, with `problem` set, when a file is missing or damaged.
 std::optional<image::Raster> pageImage(const std::filesystem::path &album, const PageRecord &page,
                                        std::string &problem);
+
+// The composed page kept in its folder (composed-<fingerprint>.png), so that
+// a later export need not compose it again. The name follows everything the
+// composition depends on, so an adjustment leaves the old file unused.
+std::filesystem::path composedPageFile(const std::filesystem::path &album, const PageRecord &page);
+
+// The image data of the kept composition, checked to inflate to exactly its
+// rows; nothing when there is none or it is damaged.
+struct ComposedPageData {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> zlib; // PNG-filtered rows, one zlib stream
+};
+std::optional<ComposedPageData> keptComposition(const std::filesystem::path &album,
+                                                const PageRecord &page);
+
+// Keeps a composition (and drops one kept for an earlier look). False when it
+// could not be written; nothing depends on it.
+bool keepComposition(const std::filesystem::path &album, const PageRecord &page,
+                     const ComposedPageData &data);
 
 } // namespace r57::album

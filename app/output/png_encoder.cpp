@@ -1,5 +1,10 @@
 #include "png_encoder.h"
 
+#include "output/band_deflate.h"
+
+#include <cstdint>
+#include <vector>
+
 #include <csetjmp>
 
 #include <png.h>
@@ -83,6 +88,56 @@ bool encodePng(const image::Raster &image, ByteSink &sink, const PngSettings &se
     const bool encoded = compress(png, info, &state, &image, &settings);
     png_destroy_write_struct(&png, &info);
     return encoded && !state.failed;
+}
+
+} // namespace r57::output
+
+namespace r57::output {
+
+namespace {
+
+void putBigEndian(std::vector<unsigned char> &out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+bool writeChunk(ByteSink &sink, const char *type, const unsigned char *data, std::size_t size) {
+    std::vector<unsigned char> head;
+    putBigEndian(head, static_cast<std::uint32_t>(size));
+    head.insert(head.end(), type, type + 4);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef *>(type), 4);
+    // crc32 takes at most 4 GiB at a time (a chunk is far smaller), and a
+    // null buffer restarts it.
+    if (size > 0)
+        crc = crc32(crc, data, static_cast<uInt>(size));
+    std::vector<unsigned char> tail;
+    putBigEndian(tail, static_cast<std::uint32_t>(crc));
+    return sink.write(head.data(), head.size()) && (size == 0 || sink.write(data, size)) &&
+           sink.write(tail.data(), tail.size());
+}
+
+} // namespace
+
+bool encodePngInBands(const image::Raster &image, ByteSink &sink) {
+    std::vector<unsigned char> idat;
+    return deflateFilteredRows(image, deflateBandsFor(image), idat) &&
+           writePngFromDeflatedRows(image.width(), image.height(), idat, sink);
+}
+
+bool writePngFromDeflatedRows(int width, int height, const std::vector<unsigned char> &zlib,
+                              ByteSink &sink) {
+    if (width <= 0 || height <= 0 || zlib.empty())
+        return false;
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    putBigEndian(header, static_cast<std::uint32_t>(width));
+    putBigEndian(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(),
+                  {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive filters, no interlace
+    return sink.write(signature, sizeof signature) &&
+           writeChunk(sink, "IHDR", header.data(), header.size()) &&
+           writeChunk(sink, "IDAT", zlib.data(), zlib.size()) &&
+           writeChunk(sink, "IEND", nullptr, 0);
 }
 
 } // namespace r57::output

@@ -5,6 +5,8 @@
 #include "output/byte_sink.h"
 #include "raster/raster.h"
 
+#include <vector>
+
 namespace r57::output {
 
 // How rows are filtered and deflated. The defaults suit board images: on
@@ -23,5 +25,19 @@ PngSettings defaultPngSettings();
 // False on an empty image, a codec error or a sink that failed.
 bool encodePng(const image::Raster &image, ByteSink &sink);
 bool encodePng(const image::Raster &image, ByteSink &sink, const PngSettings &settings);
+
+} // namespace r57::output
+
+namespace r57::output {
+
+// The same PNG (Paeth rows, the default settings) with its rows deflated in
+// bands on two threads where that pays (band_deflate.h): for a page that
+// must be on disk before a capture is shown. False as encodePng.
+bool encodePngInBands(const image::Raster &image, ByteSink &sink);
+
+// A PNG around image data already made: 8-bit RGB rows, each led by its
+// filter byte, as one zlib stream (what deflateFilteredRows gives).
+bool writePngFromDeflatedRows(int width, int height, const std::vector<unsigned char> &zlib,
+                              ByteSink &sink);
 
 } // namespace r57::output

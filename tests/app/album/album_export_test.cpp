@@ -4,6 +4,7 @@
 // leaves nothing and keeps an earlier file.
 #include "album/album_export.h"
 #include "album/album_library.h"
+#include "album/page_composition.h"
 #include "album_fixture.h"
 #include "image/codecs/read_image_file.h"
 #include "temp_folder.h"
@@ -180,6 +181,44 @@ TEST_F(AlbumExportTest, CancelledOrFailedExportsLeaveNothingAndKeepEarlierFiles)
         if (entry.is_regular_file())
             top.push_back(entry.path().filename().string());
     EXPECT_EQ(top, std::vector<std::string>{"lesson.pdf"});
+}
+
+// A page composed once is kept and written again as it was; an adjustment, or
+// a damaged kept file, has it composed afresh.
+TEST_F(AlbumExportTest, KeptCompositionsFollowThePageAndSurviveDamage) {
+    const auto contents = readAlbum(album);
+    const fs::path first = temp.path() / "first.pdf";
+    ASSERT_EQ(exportAlbumPdf(*contents, first).status, ExportStatus::Written);
+    for (const PageRecord &page : contents->pages)
+        EXPECT_TRUE(fs::exists(composedPageFile(album, page))) << page.number;
+    const fs::path again = temp.path() / "again.pdf";
+    ASSERT_EQ(exportAlbumPdf(*contents, again).status, ExportStatus::Written);
+    // Only the creation date may differ.
+    const auto withoutDates = [](std::string text) {
+        const std::size_t at = text.find("/CreationDate");
+        return text.substr(0, at) + text.substr(text.find(')', at));
+    };
+    EXPECT_EQ(withoutDates(r57::testing::readBytes(first)),
+              withoutDates(r57::testing::readBytes(again)));
+
+    const PageRecord &moved = contents->pages[0];
+    const fs::path before = composedPageFile(album, moved);
+    image::ProjectionLook look = *moved.look;
+    look.position.x += 40;
+    std::string error;
+    ASSERT_TRUE(setPageLook(album, moved.number, look, error)) << error;
+    r57::testing::writeBytes(composedPageFile(album, contents->pages[1]), "damaged");
+    const auto adjusted = readAlbum(album);
+    EXPECT_NE(composedPageFile(album, adjusted->pages[0]), before);
+    const fs::path third = temp.path() / "third.pdf";
+    const ExportResult result = exportAlbumPdf(*adjusted, third);
+    ASSERT_EQ(result.status, ExportStatus::Written);
+    EXPECT_TRUE(result.skipped.empty());
+    EXPECT_FALSE(fs::exists(before));
+    EXPECT_TRUE(fs::exists(composedPageFile(album, adjusted->pages[0])));
+    EXPECT_TRUE(keptComposition(album, adjusted->pages[1]));
+    EXPECT_NE(withoutDates(r57::testing::readBytes(third)),
+              withoutDates(r57::testing::readBytes(first)));
 }
 
 TEST_F(AlbumExportTest, ImagesAreNumberedInAlbumOrder) {

@@ -111,6 +111,28 @@ TEST(PngWriter, RoundTripsExactly) {
     }
 }
 
+// The PNG made from bands on two threads decodes through libpng to the same
+// pixels, at sizes that give one band and two.
+TEST(PngWriter, BandedEncodeRoundTripsExactly) {
+    for (const auto &[w, h] : {std::pair{1, 1}, {7, 3}, {1200, 900}}) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h);
+        const image::Raster source = r57::testing::noise(w, h, 11);
+        struct Bytes final : ByteSink {
+            std::vector<unsigned char> data;
+            bool write(const void *bytes, std::size_t size) override {
+                const auto *b = static_cast<const unsigned char *>(bytes);
+                data.insert(data.end(), b, b + size);
+                return true;
+            }
+        } sink;
+        ASSERT_TRUE(encodePngInBands(source, sink));
+        const auto info = test::decodePng(sink.data);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->colourType, 2);
+        EXPECT_EQ(test::compare(info->pixels, source).largest, 0);
+    }
+}
+
 TEST(RasterWriter, FormatFollowsTypeNotName) {
     TempFolder folder;
     const image::Raster source = r57::testing::gradientPattern(16, 16);
