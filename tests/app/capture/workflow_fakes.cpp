@@ -1,5 +1,7 @@
 #include "workflow_fakes.h"
 
+#include "album/album_folder.h"
+
 #include "output/byte_sink.h"
 #include "output/png_encoder.h"
 
@@ -24,12 +26,21 @@ std::string scanPng(int width, int height) {
 }
 
 void FakeView::showScan(image::ComposedScan scan) {
+    if (!album.empty()) {
+        const auto contents = album::readAlbum(album);
+        albumPagesWhenShown.push_back(contents ? contents->pages.size() : 0);
+    }
     lastCode = scan.code;
     stripMode = scan.stripMode;
     if (scan.composed()) {
         shown.push_back(std::to_string(static_cast<int>(scan.loadedWidth)) + "x" +
                         std::to_string(static_cast<int>(scan.loadedHeight)));
     }
+}
+
+void FakeView::showingAlbumPage(const std::filesystem::path &shownAlbum, int number) {
+    EXPECT_EQ(shownAlbum, album);
+    albumPagesAnnounced.push_back(number);
 }
 
 int FakeLan::GetBoardStatus(const std::string &, int, int password, ports::BoardStatus &status) {

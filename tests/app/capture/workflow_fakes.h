@@ -280,9 +280,14 @@ public:
 class FakeView final : public capture::ScanView {
 public:
     void showScan(image::ComposedScan scan) override;
+    void showingAlbumPage(const std::filesystem::path &album, int number) override;
     std::vector<std::string> shown;
     std::optional<bool> stripMode;
     int lastCode = 1;
+    // Set: the pages this album held each time a scan was shown.
+    std::filesystem::path album;
+    std::vector<std::size_t> albumPagesWhenShown;
+    std::vector<int> albumPagesAnnounced;
 };
 
 class WorkflowTest : public ::testing::Test {
