@@ -10,7 +10,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libblkid-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick iproute2 attr dbus-daemon
-  libcups2-dev cups cups-client printer-driver-cups-pdf poppler-utils
+  libcups2-dev cups cups-client printer-driver-cups-pdf poppler-utils qpdf
   help2man man-db desktop-file-utils appstream dpkg-dev file librsvg2-bin
 )
 if [[ "${R57_WITH_CHECKS:-0}" == 1 ]]; then

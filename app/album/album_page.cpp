@@ -55,7 +55,7 @@ image::Kernel3x3 readKernel(const json &value) {
 
 // A file name that stays inside the page's folder.
 std::string readFileName(const json &value) {
-    const std::string name = value.get<std::string>();
+    std::string name = value.get<std::string>();
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.find('\0') != std::string::npos)
         throw std::runtime_error("a file name leaves the page's folder");

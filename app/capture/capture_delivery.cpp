@@ -46,9 +46,12 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
     const bool show = tasks.show && ports.view != nullptr;
     // The album keeps the screenshot as taken, so it is held past the warp.
     auto shot = std::make_shared<const image::Raster>(std::move(screenshot));
+    std::shared_ptr<const image::Raster> albumShot;
+    if (!tasks.album.empty())
+        albumShot = shot;
     image::ComposedScan scan =
-        image::ComposeScan(boardFile, strips, tasks.album.empty() ? std::move(shot) : shot,
-                           settings, show ? image::Screenshot::Keep : image::Screenshot::Release);
+        image::ComposeScan(boardFile, strips, std::move(shot), settings,
+                           show ? image::Screenshot::Keep : image::Screenshot::Release);
     outcome.code = scan.code;
     if (!scan.hasBoard()) {
         outcome.end = CaptureEnd::OpenFailed;
@@ -73,7 +76,7 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
     if (!tasks.album.empty()) {
         album::NewPage page;
         page.boardFile = boardFile;
-        page.screenshot = shot.get();
+        page.screenshot = albumShot.get();
         page.strips = strips;
         page.compose = scan.settings;
         page.detected = scan.detected;
@@ -87,7 +90,7 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
         else
             ports.ui.showMessage(
                 withReason("The capture could not be added to the album.", outcome.albumError));
-        shot.reset();
+        albumShot.reset();
     }
 
     const int code = scan.code;

@@ -179,9 +179,36 @@ run_capture() {
     orange_at "$work/root.png" "$cx" "$cy" ||
       fail "$name: the second capture shows the image window ($(mean_at "$work/root.png" "$cx" "$cy"))"
     echo "$name: a second capture leaves the image window out"
+    check_album_survives_a_kill
   fi
   stop_children
 }
+# check_album_survives_a_kill: run_capture's two captures are pages of
+# today's album; the program killed while a third is written to it leaves an
+# album that reads whole, and a program started again adds to it.
+check_album_survives_a_kill() {
+  local albums="$data/DARO Glyphboard/R57_Software/albums" pages
+  pages=$(find "$albums" -name page.json | wc -l)
+  ((pages == 2)) || fail "$name: $pages album pages after two captures, not 2"
+  local app=$child_pid
+  xdotool mousemove $((mx + 4 + 20)) $((my + 23 + 20)) click 1
+  wait_for 10 "$name: the question about the unsaved image" focused "R-57 Software"
+  xdotool key Return
+  wait_for 40 "$name: the third page's folder" page_folder_made "$albums"
+  kill -9 "$app"
+  wait "$app" 2>/dev/null || true
+  if [[ -n ${R57CLI:-} ]]; then
+    local shown
+    shown=$(XDG_DATA_HOME=$data "$R57CLI" album show "$(basename "$(dirname "$(dirname "$found_page")")")" --json)
+    [[ $shown == *'"problems":[]'* ]] || fail "$name: the album after the kill: $shown"
+    echo "$name: killed while writing its third page, the album reads whole"
+  fi
+}
+page_folder_made() { # ALBUMS: a page folder numbered 0003 -> found_page
+  found_page=$(find "$1" -maxdepth 3 -type d -name 0003 | head -n1)
+  [[ -n $found_page ]]
+}
+
 # check_wide_saves: run_capture's wide board, saved as the image window
 # shows it: at the scan's width, then squeezed by the aspect button at three
 # quarters of it (truncated). The name starts with the model.
