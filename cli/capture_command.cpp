@@ -1,6 +1,7 @@
 #include "capture_command.h"
 
 #include "album/album_library.h"
+#include "album/page_composition.h"
 #include "capture/capture_workflow.h"
 #include "command_output.h"
 #include "display_screen.h"
@@ -204,6 +205,11 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
                                    describeEnd(capture::CaptureEnd::Cancelled));
         }
         code = ExitCode::Cancelled;
+    }
+    // The page's composition kept now, while nothing waits for it, so that
+    // an export need not compose it again.
+    if (code == ExitCode::Ok && outcome.albumPage != 0) {
+        album::keepPageComposition(albumFolder, outcome.albumPage);
     }
     // The program says nothing on some ends (the board reported a failure,
     // a result status without a message); a terminal user still learns why.

@@ -5,6 +5,7 @@
 #include "image/codecs/read_image_file.h"
 #include "image/codecs/stdio_file.h"
 #include "output/atomic_file.h"
+#include "output/band_deflate.h"
 #include "output/png_encoder.h"
 #include "output/save_composed_scan.h"
 #include "platform/system/regular_file.h"
@@ -111,6 +112,33 @@ bool keepComposition(const fs::path &album, const PageRecord &page, const Compos
             fs::remove(entry.path(), code);
     }
     return true;
+}
+
+bool keepPageComposition(const fs::path &album, int number) {
+    std::string error;
+    const fs::path file = pageFolder(album, number) / kPageFile;
+    std::error_code code;
+    const auto size = fs::file_size(file, code);
+    if (code || size > 1024 * 1024)
+        return false;
+    std::string text(size, '\0');
+    {
+        image::FileHandle handle(platform::openRegularFile(file));
+        if (!handle || std::fread(text.data(), 1, text.size(), handle.get()) != text.size())
+            return false;
+    }
+    const auto page = parsePageJson(text, number, error);
+    if (!page)
+        return false;
+    if (fs::exists(composedPageFile(album, *page), code))
+        return true;
+    const std::optional<image::Raster> image = pageImage(album, *page, error);
+    ComposedPageData data;
+    if (!image || !output::deflateFilteredRows(*image, output::deflateBandsFor(*image), data.zlib))
+        return false;
+    data.width = image->width();
+    data.height = image->height();
+    return keepComposition(album, *page, data);
 }
 
 } // namespace r57::album

@@ -41,4 +41,10 @@ std::optional<ComposedPageData> keptComposition(const std::filesystem::path &alb
 bool keepComposition(const std::filesystem::path &album, const PageRecord &page,
                      const ComposedPageData &data);
 
+// Composes the page from its files and keeps the composition, unless one is
+// kept for it already: done after a capture, off the path to showing it, so
+// that the first export finds every page composed. False when the page could
+// not be read or composed, or the result not written.
+bool keepPageComposition(const std::filesystem::path &album, int number);
+
 } // namespace r57::album

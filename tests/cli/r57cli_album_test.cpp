@@ -61,7 +61,13 @@ TEST_F(R57cliAlbum, CapturesBecomePagesOfOnePdfWithABookmarkEach) {
     };
     // Two into today's album; a new album takes the next; one named back
     // into today's; one into none.
-    const std::string today = capture({}).at("album");
+    const json first = capture({});
+    const std::string today = first.at("album");
+    // The page keeps its composition for the export.
+    bool kept = false;
+    for (const auto &entry : fs::directory_iterator(first.at("albumPage").get<std::string>()))
+        kept = kept || entry.path().filename().string().rfind("composed-", 0) == 0;
+    EXPECT_TRUE(kept);
     capture({});
     EXPECT_EQ(runJson({"album", "new", "Revision"}).at("title"), "Revision");
     EXPECT_EQ(capture({}).at("album"), today + "-2");
