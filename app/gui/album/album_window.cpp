@@ -45,19 +45,43 @@ public:
     std::function<void(int row, int number)> dropped;
 
 protected:
+    void dragMoveEvent(QDragMoveEvent *event) override {
+        QListWidget::dragMoveEvent(event); // draws the page under the pointer
+        // Anywhere in the list, on a page too: the view refuses drops on items.
+        if (event->source() == this) {
+            event->setDropAction(Qt::MoveAction);
+            event->accept();
+        }
+    }
+
     void dropEvent(QDropEvent *event) override {
         const QListWidgetItem *dragged = currentItem();
         if (event->source() != this || dragged == nullptr) {
             event->ignore();
             return;
         }
-        const QModelIndex at = indexAt(event->position().toPoint());
-        const int row = at.isValid() ? at.row() : count() - 1;
+        const int row = nearestRow(event->position().toPoint());
         // Nothing for the view to remove: the album is read again instead.
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
-        if (dropped)
+        if (dropped && row >= 0)
             dropped(row, dragged->data(kNumberRole).toInt());
+    }
+
+private:
+    // The page whose place is nearest the point (the grid has gaps).
+    int nearestRow(QPoint at) const {
+        int nearest = -1;
+        qint64 best = 0;
+        for (int row = 0; row < count(); ++row) {
+            const QPoint d = visualItemRect(item(row)).center() - at;
+            const qint64 distance = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+            if (nearest < 0 || distance < best) {
+                nearest = row;
+                best = distance;
+            }
+        }
+        return nearest;
     }
 };
 

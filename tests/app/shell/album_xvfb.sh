@@ -2,8 +2,9 @@
 # shellcheck disable=SC2317 # the conditions and hooks are called by xvfb_lib.sh
 # End to end on a real X server: an album of six captures made by r57cli is
 # shown by the program's album window, opened from the main window's context
-# menu; its thumbnails are drawn, a page r57cli adds while it is open shows
-# up, and Enter opens the selected page in the image window.
+# menu; its thumbnails are drawn, a page dragged elsewhere moves there, a page
+# r57cli adds while it is open shows up, and Enter opens the selected page in
+# the image window.
 # Usage: album_xvfb.sh R57SOFTWARE BOARDSIM R57CLI [SCREENSHOT_DIR]
 # (SCREENSHOT_DIR: where to write the pictures of docs/screenshots)
 # Exit 77 (skipped) when Xvfb or the X tools are missing.
@@ -102,6 +103,23 @@ if [[ -n $shots ]]; then
   cp "$work/album.png" "$shots/album_window.png"
 fi
 echo "thumbnails drawn"
+
+# The first page dragged onto the third one's place moves there. The grid's
+# cells are 224 x 190, the first thumbnail's centre 113, 156 in the window.
+album_file=$(find "$work/data" -name album.json | head -n1)
+order_is() { # ORDER: album.json's order, as "2,3,1"
+  seen=$(tr -d ' \n' <"$album_file")
+  [[ $seen == *"\"order\":[$1]"* ]]
+}
+y=$((70 + 156))
+xdotool mousemove $((40 + 113)) "$y" mousedown 1
+for x in $(seq 133 24 561); do
+  xdotool mousemove $((40 + x)) "$y"
+  sleep 0.03
+done
+xdotool mouseup 1
+wait_for 10 "the dragged page in third place" order_is 2,3,1,4,5,6
+echo "a page dragged to another place moves there"
 
 # r57cli adds a page while the window is open: it shows without a reload.
 before=$(region_sum "$geometry")
