@@ -215,7 +215,8 @@ std::optional<AlbumContents> readAlbum(const fs::path &folder) {
     if (const auto it = d.find("created"); it != d.end() && it->is_string())
         album.created = it->get<std::string>();
 
-    for (int number : effectiveOrder(d, completePages(folder))) {
+    album.order = effectiveOrder(d, completePages(folder));
+    for (int number : album.order) {
         const fs::path file = pageFolder(folder, number) / kPageFile;
         std::string why;
         const auto text = readSmallFile(file, why);

@@ -33,6 +33,9 @@ struct AlbumContents {
     std::string created;           // local time with offset; may be empty
     std::vector<PageRecord> pages; // in album order
     std::vector<PageProblem> problems;
+    // Every page's number in album order, damaged ones in their place: the
+    // positions movePage takes.
+    std::vector<int> order;
     nlohmann::json document = nlohmann::json::object(); // album.json as read
 };
 

@@ -1,7 +1,11 @@
 #include "board_workflows.h"
 
+#include "album/album_library.h"
+#include "config/program_options.h"
 #include "gui/image/image_window.h"
 #include "shell/main_window.h"
+
+#include <chrono>
 
 namespace r57::shell {
 
@@ -41,7 +45,7 @@ capture::WorkflowPorts BoardWorkflows::ports() {
             &m_view};
 }
 
-capture::CaptureRequest BoardWorkflows::request() {
+capture::CaptureRequest BoardWorkflows::request(bool joinAlbum) {
     // The connection stays in the working values, where the settings dialog
     // keeps it; the image window gives the mark colour, kernels and screen.
     capture::CaptureRequest r;
@@ -51,6 +55,14 @@ capture::CaptureRequest BoardWorkflows::request() {
     r.compose.wideBoard = false;
     r.screenshot = &m_screen;
     r.tasks.show = true;
+    // Read now, so that a change in the settings dialog counts from the next
+    // capture. Without an album the capture is still shown.
+    if (joinAlbum && config::loadProgramOptions(m_main.optionsFile()).keepCapturesInAlbum) {
+        std::string error;
+        if (const auto album = album::currentAlbum(album::albumsFolder(m_board.dataFolder()),
+                                                   std::chrono::system_clock::now(), error))
+            r.tasks.album = *album;
+    }
     return r;
 }
 
@@ -59,7 +71,7 @@ std::optional<capture::CaptureOutcome> BoardWorkflows::capture() {
         return std::nullopt;
     }
     RunningFlag running(m_running);
-    m_lastCapture = capture::CaptureWorkflow(ports()).run(request());
+    m_lastCapture = capture::CaptureWorkflow(ports()).run(request(true));
     return m_lastCapture;
 }
 
@@ -68,7 +80,7 @@ std::optional<capture::FeedOutcome> BoardWorkflows::feed() {
         return std::nullopt;
     }
     RunningFlag running(m_running);
-    return capture::FeedWorkflow(ports()).run(request());
+    return capture::FeedWorkflow(ports()).run(request(false));
 }
 
 } // namespace r57::shell

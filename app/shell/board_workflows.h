@@ -11,6 +11,7 @@
 #include "shell/main_window_adapter.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace r57::shell {
@@ -32,13 +33,20 @@ public:
     std::optional<capture::CaptureOutcome> capture();
     std::optional<capture::FeedOutcome> feed();
 
+    // Told of each page a capture added to an album.
+    void setPageAdded(std::function<void(const std::filesystem::path &album, int number)> added) {
+        m_view.setPageAdded(std::move(added));
+    }
+
     bool running() const { return m_running; }
     // How the last capture ended (for tests and diagnostics).
     const std::optional<capture::CaptureOutcome> &lastCapture() const { return m_lastCapture; }
 
 private:
     capture::WorkflowPorts ports();
-    capture::CaptureRequest request();
+    // A capture's request joins the current album when the options file
+    // says so; a feed's joins none.
+    capture::CaptureRequest request(bool joinAlbum);
 
     MainWindow &m_main;
     image::ImageWindow &m_image;

@@ -7,6 +7,8 @@
 #include "gui/image/image_window.h"
 #include "ports/screen_source.h"
 
+#include <functional>
+
 namespace r57::shell {
 
 class ImageWindowScreenSource final : public ports::ScreenSource {
@@ -26,9 +28,20 @@ public:
     explicit ImageWindowScanView(image::ImageWindow &image) : m_image(image) {}
 
     void showScan(image::ComposedScan scan) override { m_image.showScan(std::move(scan)); }
+    void showingAlbumPage(const std::filesystem::path &album, int number) override {
+        m_image.showingAlbumPage(album, number);
+        if (m_pageAdded)
+            m_pageAdded(album, number);
+    }
+
+    // Told of each page a capture added (the album window shows it).
+    void setPageAdded(std::function<void(const std::filesystem::path &, int)> pageAdded) {
+        m_pageAdded = std::move(pageAdded);
+    }
 
 private:
     image::ImageWindow &m_image;
+    std::function<void(const std::filesystem::path &, int)> m_pageAdded;
 };
 
 } // namespace r57::shell

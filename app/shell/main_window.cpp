@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "config/ini_file_io.h"
+#include "config/program_options.h"
 #include "gui/config/settings_dialog.h"
 #include "gui/image/image_window.h"
 #include "gui/image/projector_marks.h"
@@ -10,6 +11,7 @@
 #include "shell/artwork.h"
 #include "shell/main_window_model.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -70,6 +72,9 @@ MainWindow::MainWindow(config::IniSettings &settings, std::filesystem::path iniF
     LabelVerTitle->setText(text(platform::versionCaption()));
 
     config::LoadIniSettings(m_settings, m_iniFile);
+    // Absolute now: the help button changes the working folder.
+    std::error_code absoluteError;
+    m_optionsFile = config::optionsFileFor(std::filesystem::absolute(m_iniFile, absoluteError));
 
     setFixedSize(MainWindowWidth, MainWindowHeight);
     scanButton = makeButton(this, 40, 32);
@@ -117,6 +122,18 @@ MainWindow::MainWindow(config::IniSettings &settings, std::filesystem::path iniF
     connect(&m_keepVisibleTimer, &QTimer::timeout, this, [this] { KeepVisibleCheck(); });
     connect(helpButton, &QToolButton::clicked, this, [this] { helpButtonClick(); });
     connect(minimiseButton, &QToolButton::clicked, this, [this] { minimiseButtonClick(); });
+    showAlbumAction = new QAction(tr("Show album"), this);
+    showAlbumAction->setShortcut(Qt::CTRL | Qt::Key_L);
+    connect(showAlbumAction, &QAction::triggered, this, [this] {
+        if (m_showAlbum)
+            m_showAlbum();
+    });
+    addAction(showAlbumAction);
+    newAlbumAction = new QAction(tr("New album…"), this);
+    connect(newAlbumAction, &QAction::triggered, this, [this] {
+        if (m_newAlbum)
+            m_newAlbum();
+    });
     EnableMainButtons(true);
 #ifndef QT_NO_SESSIONMANAGER
     // The end of the user's session: close without the unsaved-image question.

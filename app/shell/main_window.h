@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+class QAction;
 class QLabel;
 class QToolButton;
 
@@ -53,6 +54,11 @@ public:
     // The board workflows attach here; until then the buttons do nothing else.
     void setCaptureHandler(std::function<void()> handler) { m_captureHandler = std::move(handler); }
     void setFeedHandler(std::function<void()> handler) { m_feedHandler = std::move(handler); }
+    // Its context menu and Ctrl+L: the album window, and a new album.
+    void setAlbumHandlers(std::function<void()> show, std::function<void()> start) {
+        m_showAlbum = std::move(show);
+        m_newAlbum = std::move(start);
+    }
     // Run once the window has been closed (the program then ends).
     void setClosedHandler(std::function<void()> handler) { m_closedHandler = std::move(handler); }
     // Tests answer the questions and messages instead of a message box.
@@ -102,6 +108,7 @@ public:
     void raiseMainAndMarks() override;
     void postStartupComplete() override;
     void showMessage(const std::string &text) override;
+    std::filesystem::path optionsFile() const override { return m_optionsFile; }
 
     QLabel *LabelTitle = nullptr;
     QLabel *LabelVerTitle = nullptr;
@@ -113,6 +120,9 @@ public:
     QToolButton *helpButton = nullptr;
     QToolButton *minimiseButton = nullptr;
     QToolButton *closeButton = nullptr;
+    // In the context menu; Ctrl+L shows the album window.
+    QAction *showAlbumAction = nullptr;
+    QAction *newAlbumAction = nullptr;
 
 protected:
     bool event(QEvent *event) override;
@@ -123,6 +133,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void FormCreate();
@@ -135,6 +146,7 @@ private:
 
     config::IniSettings &m_settings;
     std::filesystem::path m_iniFile;
+    std::filesystem::path m_optionsFile;
     capture::WorkingValues m_values;
     output::SaveDialogState m_saveDialog;
     MainWindowPeers m_peers;
@@ -154,6 +166,8 @@ private:
     std::function<void()> m_captureHandler;
     std::function<void()> m_feedHandler;
     std::function<void()> m_closedHandler;
+    std::function<void()> m_showAlbum;
+    std::function<void()> m_newAlbum;
     std::function<bool(const std::string &)> m_askYesNo;
     std::function<void(const std::string &)> m_messageSink;
     QMetaObject::Connection m_buttonConnections[5];

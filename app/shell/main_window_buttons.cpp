@@ -10,8 +10,10 @@
 #include "shell/main_window_model.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QMenu>
 #include <QScreen>
 #include <QThread>
 #include <QToolButton>
@@ -142,6 +144,14 @@ void MainWindow::helpButtonClick() {
                     "pages (xdg-open). Open " +
                     help->string() + " in a web browser.");
     }
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event) {
+    // The album has no button of its own: the row is full.
+    QMenu menu(this);
+    menu.addAction(showAlbumAction);
+    menu.addAction(newAlbumAction);
+    menu.exec(event->globalPos());
 }
 
 void MainWindow::minimiseButtonClick() {

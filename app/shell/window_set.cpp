@@ -1,5 +1,6 @@
 #include "shell/window_set.h"
 
+#include "album/album_library.h"
 #include "shell/projector_capture_hooks.h"
 
 namespace r57::shell {
@@ -9,6 +10,7 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
       makerManager(formMain.values().MonitorIndex, formMain.values().ProjectorMonitor),
       imageWindow(settings), captureProgress(settings), formProgress(settings),
       passwordDialog(settings), feedProgress(settings),
+      albumWindow(album::albumsFolder(std::filesystem::absolute(iniFile).parent_path())),
       ui(settings, {captureProgress, feedProgress, passwordDialog}, &formMain),
       boardWorkflows(formMain, imageWindow, ui, std::filesystem::absolute(iniFile).parent_path()) {
     makerManager.setMonitorResetHandler([this] { formSettings.FillMonitorList(); });
@@ -44,7 +46,39 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
     host.SaveFileType = &formMain.saveDialogState().type;
     host.modelText = [this] { return formMain.values().ModelText; };
     host.enableMainButtons = [this](bool enable) { formMain.EnableMainButtons(enable); };
+    const auto showAlbum = [this] {
+        if (const auto &page = imageWindow.albumPage())
+            albumWindow.showAlbum(page->album, page->number);
+        else
+            albumWindow.showLatest();
+    };
+    const auto newAlbum = [this] { albumWindow.newAlbum(); };
+    host.showAlbum = showAlbum;
+    host.newAlbum = newAlbum;
+    host.albumPageStored = [this](const std::filesystem::path &album, int) {
+        albumWindow.pageChanged(album);
+    };
     imageWindow.setHost(std::move(host));
+    formMain.setAlbumHandlers(showAlbum, newAlbum);
+
+    album::AlbumWindowHost albumHost;
+    albumHost.showPage = [this](image::ComposedScan scan, const std::filesystem::path &album,
+                                int number) {
+        // A page shown is kept in its album; only another image is asked about.
+        if (!imageWindow.albumPage() && !imageWindow.mayReplaceImage())
+            return false;
+        imageWindow.showScan(std::move(scan));
+        imageWindow.showingAlbumPage(album, number);
+        return true;
+    };
+    albumHost.pageDeleted = [this](const std::filesystem::path &album, int number) {
+        if (imageWindow.albumPage() == image::AlbumPage{album, number})
+            imageWindow.forgetAlbumPage();
+    };
+    albumWindow.setHost(std::move(albumHost));
+    boardWorkflows.setPageAdded([this](const std::filesystem::path &album, int number) {
+        albumWindow.pageAdded(album, number);
+    });
     imageWindow.setOutput(&formProgress, formMain.saveStateFile());
 
     ui.setMessageSink([this](const std::string &text) { formMain.showMessage(text); });

@@ -3,6 +3,7 @@
 // other. main() and the tests build the program through this one place.
 // GUI thread only; a QApplication must exist.
 #include "config/ini_settings.h"
+#include "gui/album/album_window.h"
 #include "gui/capture/password_dialog.h"
 #include "gui/capture/progress_dialog.h"
 #include "gui/capture/qt_ui.h"
@@ -40,6 +41,8 @@ public:
     output::SaveProgressDialog formProgress;
     capture::PasswordDialog passwordDialog;
     capture::FeedProgressDialog feedProgress;
+    // The albums under the settings file's folder.
+    album::AlbumWindow albumWindow;
     // The workflows' Ui over the three dialogs; its messages go through the
     // main window's.
     capture::QtUi ui;

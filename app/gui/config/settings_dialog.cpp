@@ -2,7 +2,9 @@
 
 #include "capture/settings_rules.h"
 #include "config/list_button_layout.h"
+#include "config/program_options.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -88,6 +90,9 @@ SettingsDialog::SettingsDialog(SettingsHost &host, const IniSettings &settings, 
     okButton->setDefault(true);
     cancelButton = new QPushButton(buttonPanel);
     cancelButton->setAutoDefault(false);
+    // Left of OK and Cancel: the pages are full, and it counts for the
+    // whole program rather than one page.
+    albumCheckBox = new QCheckBox(tr("Keep every capture in the album"), buttonPanel);
 
     attachUpdateListClick(true);
     connect(ListBoxBoardList, &QListWidget::itemClicked, this,
@@ -118,6 +123,8 @@ void SettingsDialog::FormCreate() {
     okButton->setGeometry(328, 8, 75, 25);
     cancelButton->setText(text(m_settings.ButtonCancel));
     cancelButton->setGeometry(420, 8, 75, 25);
+    albumCheckBox->adjustSize();
+    albumCheckBox->move(16, 8 + (25 - albumCheckBox->height()) / 2);
     buttonPanel->setGeometry(0, 380, 529, 41);
     const ButtonGeometry place = boardListButtonGeometry(m_settings.Language);
     ButtonUpdateList->setGeometry(place.left, place.top, place.width, place.height);
@@ -218,6 +225,8 @@ void SettingsDialog::FormShow() {
     }
     portEdit->setText(QString::number(values.BoardPort));
     checkConnectRadio(values.ConnectMode);
+    m_keepCapturesInAlbum = loadProgramOptions(m_host.optionsFile()).keepCapturesInAlbum;
+    albumCheckBox->setChecked(m_keepCapturesInAlbum);
     m_host.raiseMainAndMarks();
     raise();
 }
@@ -310,7 +319,25 @@ void SettingsDialog::okButtonClick() {
     } else {
         values.ConnectMode = capture::ConnectionMode::Automatic;
     }
+    storeOptions();
     close();
+}
+
+void SettingsDialog::storeOptions() {
+    // Written only when changed: an untouched dialog makes no file.
+    if (albumCheckBox->isChecked() == m_keepCapturesInAlbum)
+        return;
+    const std::filesystem::path file = m_host.optionsFile();
+    ProgramOptions options = loadProgramOptions(file);
+    options.keepCapturesInAlbum = albumCheckBox->isChecked();
+    if (const std::error_code error = storeProgramOptions(file, options)) {
+        m_host.stopKeepVisibleTimer();
+        m_host.showMessage(file.string() + ": " + error.message() +
+                           "\n\nThe album setting is not saved.");
+        m_host.startKeepVisibleTimer();
+        return;
+    }
+    m_keepCapturesInAlbum = options.keepCapturesInAlbum;
 }
 
 void SettingsDialog::cancelButtonClick() {

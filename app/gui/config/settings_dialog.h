@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -54,6 +55,7 @@ public:
     QComboBox *ComboBoxMonitor = nullptr;
     QGroupBox *GrBxPosColorSelect = nullptr;
     QComboBox *ComboBoxMark = nullptr;
+    QCheckBox *albumCheckBox = nullptr;
     QLabel *LabelBoardList = nullptr;
     QListWidget *ListBoxBoardList = nullptr;
     QPushButton *ButtonUpdateList = nullptr;
@@ -76,12 +78,14 @@ private:
     void checkConnectRadio(capture::ConnectionMode connectMode);
     void boardSearchFinished(const std::vector<std::string> &entries);
     void attachUpdateListClick(bool attach);
+    void storeOptions();
 
     SettingsHost &m_host;
     const IniSettings &m_settings;
     adapters::BoardSearchCalls m_searchCalls;
     std::thread m_searchThread;
     bool m_searchRunning = false;
+    bool m_keepCapturesInAlbum = true; // as the options file had it when shown
     QMetaObject::Connection m_updateListConnection;
 };
 

@@ -5,6 +5,7 @@
 #include "capture/working_values.h"
 #include "image/geometry/monitor_table.h"
 
+#include <filesystem>
 #include <string>
 
 namespace r57::config {
@@ -29,6 +30,8 @@ public:
     virtual void postStartupComplete() = 0;
     // A topmost message box titled with the confirmation caption.
     virtual void showMessage(const std::string &text) = 0;
+    // The program's options beside the settings file (program_options.h).
+    virtual std::filesystem::path optionsFile() const = 0;
 };
 
 } // namespace r57::config

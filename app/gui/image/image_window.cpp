@@ -76,6 +76,16 @@ ImageWindow::ImageWindow(const config::IniSettings &settings)
     redoAction->setShortcuts(redoShortcuts());
     ResetArea =
         fileMenu->addAction(tr("Reset to detected area"), this, [this] { resetToDetectedArea(); });
+    albumMenu = menus->addMenu(tr("Album"));
+    showAlbumAction = albumMenu->addAction(tr("Show album"), this, [this] {
+        if (m_host.showAlbum)
+            m_host.showAlbum();
+    });
+    showAlbumAction->setShortcut(Qt::CTRL | Qt::Key_L);
+    newAlbumAction = albumMenu->addAction(tr("New album…"), this, [this] {
+        if (m_host.newAlbum)
+            m_host.newAlbum();
+    });
 
     buttonPanel = new QWidget(this);
     outer->addWidget(buttonPanel, 1);
@@ -134,6 +144,12 @@ ImageWindow::ImageWindow(const config::IniSettings &settings)
     FormCreate();
 }
 
+void ImageWindow::setHost(ImageWindowHost host) {
+    m_host = std::move(host);
+    showAlbumAction->setEnabled(static_cast<bool>(m_host.showAlbum));
+    newAlbumAction->setEnabled(static_cast<bool>(m_host.newAlbum));
+}
+
 ImageWindow::~ImageWindow() {
     *m_alive = false;
     QThreadPool::globalInstance()->waitForDone();
@@ -157,6 +173,8 @@ void ImageWindow::FormCreate() {
     fullScreenButton->move(row.fullScreen, kButtonTop);
     printButton->move(row.print, kButtonTop);
     resize(800, 600);
+    showAlbumAction->setEnabled(false);
+    newAlbumAction->setEnabled(false);
     updateActions();
 }
 

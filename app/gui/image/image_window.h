@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -42,12 +43,19 @@ namespace r57::image {
 class LayeredView;
 class FullScreenView;
 
+// An album page: its album's folder and its number there.
+struct AlbumPage {
+    std::filesystem::path album;
+    int number = 0;
+    friend bool operator==(const AlbumPage &, const AlbumPage &) = default;
+};
+
 class ImageWindow : public QWidget {
 public:
     explicit ImageWindow(const config::IniSettings &settings);
     ~ImageWindow() override;
 
-    void setHost(ImageWindowHost host) { m_host = std::move(host); }
+    void setHost(ImageWindowHost host);
     void setFullScreenWindow(FullScreenView *full) { m_full = full; }
     // Saving and printing; `progress` is the PDF progress dialog, `stateFile`
     // remembers the save folder across runs (empty: not remembered).
@@ -94,6 +102,14 @@ public:
     void PlaceImageWindow();
     void ReleaseAllImages();
 
+    // The shown image is that album page: each adjustment by hand that
+    // moves or reshapes the projection is stored in it. Showing another
+    // image ends that.
+    void showingAlbumPage(std::filesystem::path album, int number);
+    const std::optional<AlbumPage> &albumPage() const { return m_albumPage; }
+    // The page is gone (deleted): nothing more is stored in it.
+    void forgetAlbumPage() { m_albumPage.reset(); }
+
     // Name the shown image was saved under; empty while it is unsaved.
     const std::string &SavedFileName() const { return m_saveState.SavedFileName; }
     // Marks the image as it stands as saved under `name`.
@@ -135,6 +151,9 @@ public:
     QAction *ResetArea = nullptr;
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
+    QMenu *albumMenu = nullptr;
+    QAction *showAlbumAction = nullptr;
+    QAction *newAlbumAction = nullptr;
     QWidget *buttonPanel = nullptr;
     QToolButton *saveButton = nullptr;
     QToolButton *aspectButton = nullptr;
@@ -165,6 +184,7 @@ private:
     void applyAdjustment(const AdjustResult &result);
     void showHandles();
     void startRewarp(const Reshape &reshape);
+    void storeAlbumLook();
     void applyLayout(const LayoutResult &result);
     WindowState windowState() const;
     Size screenSize() const;
@@ -213,6 +233,7 @@ private:
     std::uint64_t m_rewarpApplied = 0;
     int m_rewarpsStarted = 0;
     int m_rewarpsApplied = 0;
+    std::optional<AlbumPage> m_albumPage;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

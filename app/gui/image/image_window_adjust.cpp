@@ -1,6 +1,7 @@
 // The image window: adjusting the projection by hand, its history and re-warps.
 #include "image_window.h"
 
+#include "album/album_folder.h"
 #include "gui/image/full_screen_view.h"
 #include "gui/image/image_window_detail.h"
 #include "gui/image/layered_view.h"
@@ -95,7 +96,29 @@ void ImageWindow::applyAdjustment(const AdjustResult &result) {
     }
     if (result.reshape)
         startRewarp(*result.reshape);
+    else if (result.outcome == AdjustOutcome::Moved || result.outcome == AdjustOutcome::Restored)
+        storeAlbumLook(); // a reshape is stored once its warp is shown
     updateActions();
+}
+
+void ImageWindow::showingAlbumPage(std::filesystem::path album, int number) {
+    if (m_model.loaded())
+        m_albumPage = AlbumPage{std::move(album), number};
+}
+
+void ImageWindow::storeAlbumLook() {
+    // A warp still running stores the place it ends at when it is shown.
+    if (!m_albumPage || !m_model.composed() || !m_adjuster.active() || rewarpRunning())
+        return;
+    const ProjectionLook look{m_model.composition().quad.p, m_adjuster.projectionPosition()};
+    std::string error;
+    if (!album::setPageLook(m_albumPage->album, m_albumPage->number, look, error)) {
+        // The image stays as adjusted; only the album lacks the change.
+        StatusLine->setText(tr("The album page could not be updated: %1").arg(text(error)));
+        return;
+    }
+    if (m_host.albumPageStored)
+        m_host.albumPageStored(m_albumPage->album, m_albumPage->number);
 }
 
 void ImageWindow::startRewarp(const Reshape &reshape) {
@@ -138,6 +161,7 @@ void ImageWindow::startRewarp(const Reshape &reshape) {
                     showHandles();
                     boardView->refresh();
                     setProgress(kProgressMax);
+                    storeAlbumLook();
                 },
                 Qt::QueuedConnection);
         });

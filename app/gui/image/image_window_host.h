@@ -41,6 +41,11 @@ struct ImageWindowHost {
     output::FileTypeCode *SaveFileType = nullptr;
     std::function<std::string()> modelText;
     std::function<void(bool)> enableMainButtons;
+    // The album menu: the album window and a new album (unset: disabled).
+    std::function<void()> showAlbum;
+    std::function<void()> newAlbum;
+    // The shown album page's look was stored, so its thumbnail is out of date.
+    std::function<void(const std::filesystem::path &album, int number)> albumPageStored;
 };
 
 } // namespace r57::image

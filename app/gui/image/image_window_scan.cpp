@@ -83,6 +83,7 @@ int ImageWindow::showScan(ComposedScan scan) {
         return code;
     }
     m_stripMode = m_model.stripMode();
+    m_albumPage.reset(); // a capture that is a page says so right after
     if (m_full && m_full->isVisible())
         m_full->close();
     boardView->clearAll();
@@ -199,6 +200,7 @@ void ImageWindow::resetProgressForCapture() {
 
 void ImageWindow::ReleaseAllImages() {
     m_rewarpGeneration = m_rewarpApplied;
+    m_albumPage.reset();
     m_model.release();
     m_adjuster.clear();
     boardView->clearAll();

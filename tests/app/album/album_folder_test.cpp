@@ -135,6 +135,10 @@ TEST_F(AlbumFolderTest, DamagedPagesAreNamedAndHalfWrittenOnesUnseen) {
     ASSERT_EQ(contents->problems.size(), 2U);
     EXPECT_NE(contents->problems[0].message.find("0002/page.json"), std::string::npos);
     EXPECT_NE(contents->problems[1].message.find("0003/page.json"), std::string::npos);
+    // Damaged pages keep their place in the order, moved like any other.
+    std::string error;
+    ASSERT_TRUE(movePage(album, 3, 0, error)) << error;
+    EXPECT_EQ(readAlbum(album)->order, (std::vector<int>{3, 1, 2}));
     // The next page does not take the half-written one's number.
     EXPECT_EQ(add(), 5);
 

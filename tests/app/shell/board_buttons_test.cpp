@@ -5,6 +5,8 @@
 #include "when_shown.h"
 #include "workflow_fakes.h"
 
+#include "album/album_library.h"
+#include "config/program_options.h"
 #include "gui/image/layered_view.h"
 #include "image/window_model/projection_handles.h"
 #include "ports/usb_protocol.h"
@@ -135,6 +137,36 @@ TEST_F(BoardButtons, ScanButtonOpensTheComposedCaptureAndGivesTheMainWindowBack)
 
     expectMainWindowBack();
     EXPECT_FALSE(fs::exists(folder.path() / r57::usb::BoardImageName)) << "received file left";
+}
+
+TEST_F(BoardButtons, AScanJoinsTodaysAlbumUnlessTheOptionsFileKeepsNone) {
+    start();
+    std::vector<std::string> questions;
+    main.setAskYesNo([&](const std::string &q) {
+        questions.push_back(q);
+        return true;
+    });
+    main.scanButton->click();
+    ASSERT_TRUE(windows.boardWorkflows.lastCapture());
+    EXPECT_EQ(windows.boardWorkflows.lastCapture()->end, r57::capture::CaptureEnd::Composed);
+    const fs::path albums = r57::album::albumsFolder(folder.path());
+    std::vector<r57::album::AlbumSummary> list = r57::album::listAlbums(albums);
+    ASSERT_EQ(list.size(), 1U);
+    EXPECT_EQ(list[0].pages, 1);
+    // Adjustments in the image window go to that page; the album window
+    // turns to its album.
+    EXPECT_EQ(windows.imageWindow.albumPage(), (r57::image::AlbumPage{list[0].folder, 1}));
+    EXPECT_EQ(windows.albumWindow.album(), list[0].folder);
+
+    // Read at each capture: turned off, the next one is shown and kept nowhere.
+    ASSERT_FALSE(r57::config::storeProgramOptions(
+        r57::config::optionsFileFor(folder.path() / "R57Software.ini"), {false}));
+    main.values().LastBoardCommandTime = 0;
+    main.scanButton->click();
+    EXPECT_EQ(windows.boardWorkflows.lastCapture()->end, r57::capture::CaptureEnd::Composed);
+    EXPECT_EQ(r57::album::listAlbums(albums).at(0).pages, 1);
+    EXPECT_FALSE(windows.imageWindow.albumPage());
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(BoardButtons, FeedButtonShowsTheFeedDialogUntilTheBoardIsIdle) {

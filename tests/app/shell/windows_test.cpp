@@ -2,6 +2,7 @@
 #include "qt_app.h"
 
 #include "config/ini_file_io.h"
+#include "config/program_options.h"
 #include "gui/config/settings_dialog.h"
 #include "gui/image/image_window.h"
 #include "gui/image/projector_marks.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -431,6 +433,32 @@ TEST_F(Windows, CancelAppliesNothingAndShowingRefreshesTheFields) {
     EXPECT_EQ(p.dialog.portEdit->text(), "61000");
     EXPECT_EQ(p.dialog.tabs->currentIndex(), 0);
     p.dialog.close();
+}
+
+TEST_F(Windows, TheAlbumCheckBoxIsKeptInTheOptionsFileOnOk) {
+    Program p(ini());
+    p.start();
+    const fs::path options = r57::config::optionsFileFor(ini());
+    p.dialog.show();
+    EXPECT_TRUE(p.dialog.albumCheckBox->isChecked()) << "on without an options file";
+    p.dialog.albumCheckBox->setChecked(false);
+    p.dialog.cancelButton->click();
+    EXPECT_FALSE(fs::exists(options));
+    p.dialog.show();
+    EXPECT_TRUE(p.dialog.albumCheckBox->isChecked()) << "Cancel kept nothing";
+    p.dialog.okButton->click();
+    EXPECT_FALSE(fs::exists(options)) << "nothing changed, nothing written";
+
+    p.dialog.show();
+    p.dialog.albumCheckBox->setChecked(false);
+    p.dialog.okButton->click();
+    EXPECT_FALSE(r57::config::loadProgramOptions(options).keepCapturesInAlbum);
+    p.dialog.show();
+    EXPECT_FALSE(p.dialog.albumCheckBox->isChecked());
+    p.dialog.albumCheckBox->setChecked(true);
+    p.dialog.okButton->click();
+    EXPECT_TRUE(r57::config::loadProgramOptions(options).keepCapturesInAlbum);
+    EXPECT_TRUE(p.messages.empty());
 }
 
 int scriptedList(char *list, int *length) {
