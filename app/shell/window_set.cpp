@@ -1,6 +1,7 @@
 #include "shell/window_set.h"
 
 #include "album/album_library.h"
+#include "album/page_composition.h"
 #include "shell/projector_capture_hooks.h"
 
 namespace r57::shell {
@@ -55,8 +56,13 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
     const auto newAlbum = [this] { albumWindow.newAlbum(); };
     host.showAlbum = showAlbum;
     host.newAlbum = newAlbum;
-    host.albumPageStored = [this](const std::filesystem::path &album, int) {
+    const auto keepComposition = [this](const std::filesystem::path &album, int number) {
+        pageKeeper.start([album, number] { album::keepPageComposition(album, number); });
+    };
+    pageKeeper.setMaxThreadCount(1);
+    host.albumPageStored = [this, keepComposition](const std::filesystem::path &album, int number) {
         albumWindow.pageChanged(album);
+        keepComposition(album, number);
     };
     imageWindow.setHost(std::move(host));
     formMain.setAlbumHandlers(showAlbum, newAlbum);
@@ -76,9 +82,11 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
             imageWindow.forgetAlbumPage();
     };
     albumWindow.setHost(std::move(albumHost));
-    boardWorkflows.setPageAdded([this](const std::filesystem::path &album, int number) {
-        albumWindow.pageAdded(album, number);
-    });
+    boardWorkflows.setPageAdded(
+        [this, keepComposition](const std::filesystem::path &album, int number) {
+            albumWindow.pageAdded(album, number);
+            keepComposition(album, number);
+        });
     imageWindow.setOutput(&formProgress, formMain.saveStateFile());
 
     ui.setMessageSink([this](const std::string &text) { formMain.showMessage(text); });

@@ -16,6 +16,8 @@
 #include "shell/main_window.h"
 #include "shell/placeholder_forms.h"
 
+#include <QThreadPool>
+
 #include <filesystem>
 #include <functional>
 
@@ -48,6 +50,10 @@ public:
     capture::QtUi ui;
     // The scan and feed buttons' work.
     BoardWorkflows boardWorkflows;
+    // Composes album pages after a capture or an adjustment, one at a time
+    // and off the GUI thread, and keeps them for the export. Last member: it
+    // waits for its work before the rest goes.
+    QThreadPool pageKeeper;
 
     // Tests grab the projector monitor here instead of from the screen:
     // 0 done (out filled), anything else failed.
