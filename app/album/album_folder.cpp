@@ -13,6 +13,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace r57::album {
@@ -246,17 +247,28 @@ std::optional<int> addPage(const fs::path &album, const NewPage &page, std::stri
     record.detected = page.detected;
     record.foundMarks = page.foundMarks;
     record.look = page.look;
-    bool written = copyDurably(page.boardFile, folder / record.boardFile, error);
-    if (written && !page.screenshotFile.empty()) {
+    // The board's copy (mostly waiting for the disk) runs beside the
+    // screenshot's encoding (mostly computing): the capture is shown sooner.
+    std::string boardError;
+    bool boardWritten = false;
+    std::thread boardCopy(
+        [&] { boardWritten = copyDurably(page.boardFile, folder / record.boardFile, boardError); });
+    bool written = true;
+    if (!page.screenshotFile.empty()) {
         record.screenshotFile = "screenshot" + lowerExtension(page.screenshotFile);
         written = copyDurably(page.screenshotFile, folder / record.screenshotFile, error);
-    } else if (written && page.screenshot != nullptr && !page.screenshot->empty()) {
+    } else if (page.screenshot != nullptr && !page.screenshot->empty()) {
         record.screenshotFile = "screenshot.png";
         output::AtomicFileSink sink(folder / record.screenshotFile);
         written = sink.ok() && output::encodePngInBands(*page.screenshot, sink) && sink.commit();
         if (!written)
             error = (folder / record.screenshotFile).string() + ": " +
                     std::generic_category().message(sink.error() != 0 ? sink.error() : EIO);
+    }
+    boardCopy.join();
+    if (!boardWritten) {
+        written = false;
+        error = boardError;
     }
     // page.json last: until it is there, the page is not part of the album.
     if (written)
