@@ -133,16 +133,8 @@ ExitCode add(const fs::path &folder, const AlbumOptions &options,
                            image::Screenshot::Release);
     if (!scan.hasBoard())
         return out.fail(ExitCode::FileError, "r57cli: " + options.scan + ": " + scan.message);
-    album::NewPage page;
-    page.boardFile = options.scan;
+    album::NewPage page = album::newPageFor(scan, options.scan);
     page.screenshotFile = options.screenshot;
-    page.compose = scan.settings;
-    page.detected = scan.detected;
-    page.foundMarks = scan.foundMarks;
-    if (scan.composed())
-        page.look =
-            image::ProjectionLook{scan.composition.quad.p, scan.composition.projectionPosition};
-    page.captured = std::chrono::system_clock::now();
     std::string error;
     const auto number = album::addPage(folder, page, error);
     if (!number)

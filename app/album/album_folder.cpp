@@ -184,6 +184,12 @@ std::optional<int> reservePageFolder(const fs::path &album, std::string &error) 
     return std::nullopt;
 }
 
+bool locked(const FolderLock &lock, const fs::path &album, std::string &error) {
+    if (!lock.locked())
+        error = (album / ".lock").string() + ": could not be locked";
+    return lock.locked();
+}
+
 bool writeAlbumDocument(const fs::path &album, const json &document, std::string &error) {
     return writeText(album / kAlbumFile, document.dump(2) + "\n", error);
 }
@@ -231,6 +237,19 @@ std::optional<AlbumContents> readAlbum(const fs::path &folder) {
                 {number, text ? file.string() + ": damaged (" + why + ")" : why});
     }
     return album;
+}
+
+NewPage newPageFor(const image::ComposedScan &scan, const fs::path &boardFile) {
+    NewPage page;
+    page.boardFile = boardFile;
+    page.compose = scan.settings;
+    page.detected = scan.detected;
+    page.foundMarks = scan.foundMarks;
+    if (scan.composed())
+        page.look =
+            image::ProjectionLook{scan.composition.quad.p, scan.composition.projectionPosition};
+    page.captured = std::chrono::system_clock::now();
+    return page;
 }
 
 std::optional<int> addPage(const fs::path &album, const NewPage &page, std::string &error) {
@@ -283,10 +302,8 @@ std::optional<int> addPage(const fs::path &album, const NewPage &page, std::stri
 
 bool deletePage(const fs::path &album, int number, std::string &error) {
     FolderLock lock(album);
-    if (!lock.locked()) {
-        error = (album / ".lock").string() + ": could not be locked";
+    if (!locked(lock, album, error))
         return false;
-    }
     const fs::path folder = pageFolder(album, number);
     std::error_code code;
     if (!fs::is_directory(folder, code)) {
@@ -324,10 +341,8 @@ bool deletePage(const fs::path &album, int number, std::string &error) {
 
 bool movePage(const fs::path &album, int number, int position, std::string &error) {
     FolderLock lock(album);
-    if (!lock.locked()) {
-        error = (album / ".lock").string() + ": could not be locked";
+    if (!locked(lock, album, error))
         return false;
-    }
     auto document = readAlbumDocument(album, error);
     if (!document)
         return false;
@@ -346,10 +361,8 @@ bool movePage(const fs::path &album, int number, int position, std::string &erro
 
 bool setTitle(const fs::path &album, const std::string &title, std::string &error) {
     FolderLock lock(album);
-    if (!lock.locked()) {
-        error = (album / ".lock").string() + ": could not be locked";
+    if (!locked(lock, album, error))
         return false;
-    }
     auto document = readAlbumDocument(album, error);
     if (!document)
         return false;
@@ -360,10 +373,8 @@ bool setTitle(const fs::path &album, const std::string &title, std::string &erro
 bool setPageLook(const fs::path &album, int number, const image::ProjectionLook &look,
                  std::string &error) {
     FolderLock lock(album);
-    if (!lock.locked()) {
-        error = (album / ".lock").string() + ": could not be locked";
+    if (!locked(lock, album, error))
         return false;
-    }
     const fs::path file = pageFolder(album, number) / kPageFile;
     const auto text = readSmallFile(file, error);
     if (!text)

@@ -59,6 +59,11 @@ struct NewPage {
     std::chrono::system_clock::time_point captured;
 };
 
+// The page of a composed capture: its settings, the marks found, where the
+// projection went (when it was composed), the time now; the screenshot is
+// left for the caller to give.
+NewPage newPageFor(const image::ComposedScan &scan, const std::filesystem::path &boardFile);
+
 // Writes the page and returns its number; nothing, with `error` set, when
 // it could not be written (nothing of it is then left in the album).
 std::optional<int> addPage(const std::filesystem::path &album, const NewPage &page,

@@ -74,17 +74,9 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
     }
 
     if (!tasks.album.empty()) {
-        album::NewPage page;
-        page.boardFile = boardFile;
+        album::NewPage page = album::newPageFor(scan, boardFile);
         page.screenshot = albumShot.get();
         page.strips = strips;
-        page.compose = scan.settings;
-        page.detected = scan.detected;
-        page.foundMarks = scan.foundMarks;
-        if (scan.composed())
-            page.look =
-                image::ProjectionLook{scan.composition.quad.p, scan.composition.projectionPosition};
-        page.captured = std::chrono::system_clock::now();
         if (const auto number = album::addPage(tasks.album, page, outcome.albumError))
             outcome.albumPage = *number;
         else
