@@ -7,6 +7,7 @@
 #include "display_screen.h"
 #include "image/codecs/read_image_file.h"
 #include "output/file_type.h"
+#include "standard_output.h"
 
 #include <CLI/CLI.hpp>
 
@@ -94,7 +95,10 @@ void addCaptureOptions(CLI::App &command, CaptureOptions &o) {
     addCompositionOptions(command, o.composition, true);
     command.add_option("-o,--output", o.output,
                        "The composed image; .jpg/.jpeg, .png or .pdf (any case) chooses the "
-                       "format. May be left out when the capture goes to an album");
+                       "format; - writes it to standard output (not a terminal) in the type "
+                       "--type names. May be left out when the capture goes to an album");
+    command.add_option("--type", o.type, "With -o -: jpg, png or pdf")
+        ->check(CLI::IsMember({"jpg", "png", "pdf"}));
     command.add_option("--raw", o.raw, "Also keep the board's own scan in this file");
     CLI::Option *album =
         command.add_option("--album", o.album,
@@ -152,12 +156,30 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
                         "r57cli: give the composed image's file with -o, or let the capture "
                         "join an album");
     }
-    if (!options.output.empty() && !output::fileTypeForName(options.output)) {
+    const bool toStandardOutput = options.output == kStandardOutputName;
+    fs::path target(options.output);
+    if (toStandardOutput) {
+        std::string error;
+        if (options.connection.json)
+            error = "r57cli: --json and -o - cannot share standard output";
+        else
+            target = stageStandardOutput(options.type, error);
+        if (!error.empty())
+            return out.fail(ExitCode::Usage, error);
+    }
+    // The staged file goes whatever happens below.
+    struct Staged {
+        fs::path file;
+        ~Staged() {
+            if (!file.empty())
+                dropStaged(file);
+        }
+    } staged{toStandardOutput ? target : fs::path()};
+    if (!target.empty() && !output::fileTypeForName(target.string())) {
         return out.fail(ExitCode::Usage, "r57cli: the output name must end in .jpg, .jpeg, .png "
                                          "or .pdf: " +
                                              options.output);
     }
-    const fs::path target(options.output);
     std::error_code error;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     if (!target.empty() && !fs::is_directory(folder, error)) {
@@ -241,6 +263,14 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
         if (!options.raw.empty()) {
             result["raw"] = options.raw;
         }
+    }
+    if (toStandardOutput && code == ExitCode::Ok) {
+        staged.file.clear();
+        if (!sendStagedToStandardOutput(target)) {
+            return out.fail(ExitCode::FileError,
+                            "r57cli: the image could not be written to standard output");
+        }
+        return code; // standard output holds the image alone
     }
     std::string text = code == ExitCode::Ok ? target.string() : std::string();
     if (code == ExitCode::Ok && outcome.albumPage != 0) {

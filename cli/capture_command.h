@@ -18,6 +18,7 @@ struct CaptureOptions {
     CompositionOptions composition;
     std::string output;
     std::string raw;
+    std::string type;  // with -o -: jpg, png or pdf
     std::string album; // the album it joins (folder name or title); default: the current one
     bool noAlbum = false;
 };

@@ -28,8 +28,11 @@ void addImageCommands(CLI::App &app, CommandRequest &request, bool withPrint) {
     c->add_option("SCREENSHOT", compose->screenshot, "Projector screenshot (PNG or JPEG)")
         ->required();
     c->add_option("-o,--output", compose->output,
-                  "Output file; .jpg/.jpeg, .png or .pdf (any case) chooses the format")
+                  "Output file; .jpg/.jpeg, .png or .pdf (any case) chooses the format. - writes "
+                  "the image to standard output (not a terminal) in the type --type names")
         ->required();
+    c->add_option("--type", compose->type, "With -o -: jpg, png or pdf")
+        ->check(CLI::IsMember({"jpg", "png", "pdf"}));
     addCompositionOptions(*c, compose->composition, true);
     c->add_option("--strips", compose->strips,
                   "HEADER,FOOTER: split off header and footer strips of these heights and lay "

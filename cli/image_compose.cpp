@@ -1,5 +1,7 @@
 #include "image_compose.h"
 
+#include "standard_output.h"
+
 #include "capture/settings_rules.h"
 #include "image/codecs/read_image_file.h"
 #include "image/detection/found_marks.h"
@@ -105,8 +107,28 @@ ExitCode runDetect(const DetectOptions &options, const config::IniSettings &sett
 
 ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &settings,
                     std::ostream &out, std::ostream &err) {
-    const std::optional<output::FileTypeCode> kind =
-        output::fileTypeForName(options.output.string());
+    std::filesystem::path target = options.output;
+    const bool toStandardOutput = options.output == kStandardOutputName;
+    if (toStandardOutput) {
+        std::string error;
+        if (options.json)
+            error = "r57cli: --json and -o - cannot share standard output";
+        else
+            target = stageStandardOutput(options.type, error);
+        if (!error.empty()) {
+            err << error << "\n";
+            return ExitCode::Usage;
+        }
+    }
+    // The staged file goes whatever happens below.
+    struct Staged {
+        std::filesystem::path file;
+        ~Staged() {
+            if (!file.empty())
+                dropStaged(file);
+        }
+    } staged{toStandardOutput ? target : std::filesystem::path()};
+    const std::optional<output::FileTypeCode> kind = output::fileTypeForName(target.string());
     if (!kind) {
         err << "r57cli: the output name must end in .jpg, .jpeg, .png or .pdf: "
             << options.output.string() << "\n";
@@ -130,7 +152,7 @@ ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &se
         return reportScanFailure(scan, options.board, err);
 
     const output::SaveReport saved =
-        output::SaveComposedScan(scan, options.output, *kind, /*freeLayers=*/true);
+        output::SaveComposedScan(scan, target, *kind, /*freeLayers=*/true);
     switch (saved.outcome) {
     case output::SaveOutcome::Saved:
     case output::SaveOutcome::Cancelled:
@@ -149,6 +171,13 @@ ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &se
         err << "\n";
         return ExitCode::FileError;
     }
+    }
+    if (toStandardOutput) {
+        staged.file.clear();
+        if (!sendStagedToStandardOutput(target)) {
+            err << "r57cli: the image could not be written to standard output\n";
+            return ExitCode::FileError;
+        }
     }
     if (options.json)
         out << composedJson(scan, saved) << "\n";

@@ -47,6 +47,7 @@ struct ComposeOptions {
     // values ask for the strips. Empty: no strips.
     std::vector<int> strips;
     bool json = false;
+    std::string type; // with -o -: jpg, png or pdf
 };
 
 ExitCode runDetect(const DetectOptions &options, const config::IniSettings &settings,

@@ -1,0 +1,25 @@
+#pragma once
+// "-o -": the image on standard output, for a pipe (`... -o - --type png |
+// wl-copy`). It is written first to a private temporary file of its type,
+// which the writers' atomic save needs, then copied out. Main thread.
+#include <filesystem>
+#include <string>
+
+namespace r57::cli {
+
+inline constexpr const char *kStandardOutputName = "-";
+
+// Where the image is written before it goes out: a file named for `type`
+// (jpg, png or pdf) in a new private folder. Empty, with `error` set, when
+// standard output is a terminal, the type is missing or the folder could not
+// be made.
+std::filesystem::path stageStandardOutput(const std::string &type, std::string &error);
+
+// Copies the staged file to standard output and removes its folder. False
+// when the bytes could not all be written (a reader that went away).
+bool sendStagedToStandardOutput(const std::filesystem::path &staged);
+
+// Removes the staged file's folder without sending it (after a failure).
+void dropStaged(const std::filesystem::path &staged);
+
+} // namespace r57::cli
