@@ -168,13 +168,7 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
             return out.fail(ExitCode::Usage, error);
     }
     // The staged file goes whatever happens below.
-    struct Staged {
-        fs::path file;
-        ~Staged() {
-            if (!file.empty())
-                dropStaged(file);
-        }
-    } staged{toStandardOutput ? target : fs::path()};
+    StagedOutput staged(toStandardOutput ? target : fs::path());
     if (!target.empty() && !output::fileTypeForName(target.string())) {
         return out.fail(ExitCode::Usage, "r57cli: the output name must end in .jpg, .jpeg, .png "
                                          "or .pdf: " +
@@ -265,8 +259,7 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
         }
     }
     if (toStandardOutput && code == ExitCode::Ok) {
-        staged.file.clear();
-        if (!sendStagedToStandardOutput(target)) {
+        if (!staged.send()) {
             return out.fail(ExitCode::FileError,
                             "r57cli: the image could not be written to standard output");
         }

@@ -121,13 +121,7 @@ ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &se
         }
     }
     // The staged file goes whatever happens below.
-    struct Staged {
-        std::filesystem::path file;
-        ~Staged() {
-            if (!file.empty())
-                dropStaged(file);
-        }
-    } staged{toStandardOutput ? target : std::filesystem::path()};
+    StagedOutput staged(toStandardOutput ? target : std::filesystem::path());
     const std::optional<output::FileTypeCode> kind = output::fileTypeForName(target.string());
     if (!kind) {
         err << "r57cli: the output name must end in .jpg, .jpeg, .png or .pdf: "
@@ -173,8 +167,7 @@ ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &se
     }
     }
     if (toStandardOutput) {
-        staged.file.clear();
-        if (!sendStagedToStandardOutput(target)) {
+        if (!staged.send()) {
             err << "r57cli: the image could not be written to standard output\n";
             return ExitCode::FileError;
         }

@@ -22,4 +22,26 @@ bool sendStagedToStandardOutput(const std::filesystem::path &staged);
 // Removes the staged file's folder without sending it (after a failure).
 void dropStaged(const std::filesystem::path &staged);
 
+// The staged file of one command: sent once, or removed with its folder
+// when the command ends without sending it. Empty: nothing staged.
+class StagedOutput {
+public:
+    explicit StagedOutput(std::filesystem::path file) : m_file(std::move(file)) {}
+    ~StagedOutput() {
+        if (!m_file.empty())
+            dropStaged(m_file);
+    }
+    StagedOutput(const StagedOutput &) = delete;
+    StagedOutput &operator=(const StagedOutput &) = delete;
+
+    bool send() {
+        const std::filesystem::path file = std::move(m_file);
+        m_file.clear();
+        return sendStagedToStandardOutput(file);
+    }
+
+private:
+    std::filesystem::path m_file;
+};
+
 } // namespace r57::cli
