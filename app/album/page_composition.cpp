@@ -43,7 +43,7 @@ image::ComposedScan composePage(const fs::path &album, const PageRecord &page,
     image::ComposedScan scan =
         page.look
             ? image::ComposeScanAt(board, page.strips, std::move(screenshot), page.compose,
-                                   page.detected, *page.look, keep)
+                                   {page.detected, page.foundMarks}, *page.look, keep)
             : image::ComposeScan(board, page.strips, std::move(screenshot), page.compose, keep);
     if (!scan.hasBoard())
         problem =

@@ -84,12 +84,13 @@ ComposedScan ComposeScan(const std::filesystem::path &boardFile, const BoardLoad
 
 ComposedScan ComposeScanAt(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
                            std::shared_ptr<const Raster> screenshot,
-                           const ComposeSettings &settings, const ProjectionCorners &detected,
+                           const ComposeSettings &settings, const DetectedMarks &detected,
                            const ProjectionLook &look, Screenshot keep) {
     ComposedScan scan = LoadScan(boardFile, strips, settings);
     if (scan.code != kLoadOk)
         return scan;
-    scan.detected = detected;
+    scan.detected = detected.corners;
+    scan.foundMarks = detected.found;
     return ComposeLoaded(std::move(scan), std::move(screenshot), keep, {}, look);
 }
 

@@ -75,12 +75,18 @@ ComposedScan ComposeScan(const std::filesystem::path &boardFile, const BoardLoad
                          std::shared_ptr<const Raster> screenshot, const ComposeSettings &settings,
                          Screenshot keep = Screenshot::Keep, const WarpProgress &progress = {});
 
+// What an earlier detection found.
+struct DetectedMarks {
+    ProjectionCorners corners;
+    unsigned found = 0; // one bit a mark, as ComposedScan::foundMarks
+};
+
 // The same composition again, from what an earlier one recorded: the
 // detection is not run, `detected` is taken as found, and the projection is
 // warped and placed as `look` says.
 ComposedScan ComposeScanAt(const std::filesystem::path &boardFile, const BoardLoadOptions &strips,
                            std::shared_ptr<const Raster> screenshot,
-                           const ComposeSettings &settings, const ProjectionCorners &detected,
+                           const ComposeSettings &settings, const DetectedMarks &detected,
                            const ProjectionLook &look, Screenshot keep = Screenshot::Keep);
 
 } // namespace r57::image

@@ -202,6 +202,7 @@ TEST_F(AlbumExportTest, KeptCompositionsFollowThePageAndSurviveDamage) {
               withoutDates(r57::testing::readBytes(again)));
 
     const PageRecord &moved = contents->pages[0];
+    ASSERT_TRUE(moved.look);
     const fs::path before = composedPageFile(album, moved);
     image::ProjectionLook look = *moved.look;
     look.position.x += 40;

@@ -2,6 +2,7 @@
 // Files for album tests: a board scan with ring marks (as the simulated
 // board makes them) and a projector screenshot, written once per folder.
 #include "album/album_folder.h"
+#include "image/codecs/read_image_file.h"
 #include "output/png_encoder.h"
 #include "output/raster_writer.h"
 #include "scan_image.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace r57::album::test {
 
@@ -35,17 +37,18 @@ inline CaptureFiles writeCaptureFiles(const std::filesystem::path &folder, int w
     return files;
 }
 
-// A page as `r57cli album add` makes one, with the marks it detected.
+// A page as `r57cli album add` makes one: composed, with the marks it
+// detected and where the projection went.
 inline NewPage
 newPage(const CaptureFiles &files,
         std::chrono::system_clock::time_point when = std::chrono::system_clock::now()) {
+    image::Raster shot;
+    image::readImageFile(files.screenshot, shot);
     const image::ComposedScan scan =
-        image::ComposeScan(files.scan, {}, nullptr, image::ComposeSettings{});
-    NewPage page;
-    page.boardFile = files.scan;
+        image::ComposeScan(files.scan, {}, std::make_shared<const image::Raster>(std::move(shot)),
+                           image::ComposeSettings{}, image::Screenshot::Release);
+    NewPage page = newPageFor(scan, files.scan);
     page.screenshotFile = files.screenshot;
-    page.detected = scan.detected;
-    page.foundMarks = scan.foundMarks;
     page.captured = when;
     return page;
 }

@@ -152,12 +152,15 @@ TEST_F(AlbumWindowTest, EnterOpensThePageAndAnAdjustmentGoesBackIntoIt) {
     ASSERT_TRUE(image.isVisible());
     ASSERT_TRUE(image.albumPage());
     EXPECT_EQ(*image.albumPage(), (image::AlbumPage{album, 2}));
-    EXPECT_FALSE(readJson(pageFolder(album, 2) / kPageFile).contains("adjusted"));
-
-    // The projection dragged up and left in the image window.
+    // Shown where the capture placed it, with the capture's marks.
     const image::ProjectionAdjuster &adjuster = image.adjuster();
     image::LayeredView &view = *image.boardView;
     const image::Point before = adjuster.projectionPosition();
+    EXPECT_EQ(readJson(pageFolder(album, 2) / kPageFile).at("adjusted").at("position"),
+              json({before.x, before.y}));
+    EXPECT_TRUE(image.statusText().isEmpty()) << image.statusText().toStdString();
+
+    // The projection dragged up and left in the image window.
     const QPoint from = view.toWidget({before.x + adjuster.projectionSize().width / 2,
                                        before.y + adjuster.projectionSize().height / 2});
     const QPoint to = from - QPoint(25, 15);
