@@ -165,39 +165,38 @@ void addAlbumCommands(CLI::App &app, AlbumOptions &o, const std::function<void()
             chosen();
         };
     };
-    CLI::App *l = album->add_subcommand("list", "List the albums, oldest first");
-    l->add_flag("--json", o.json, "Print JSON");
-    l->callback(action(AlbumAction::List));
+    // Every album command prints JSON on request.
+    const auto command = [&](const char *name, const char *description, AlbumAction a) {
+        CLI::App *sub = album->add_subcommand(name, description);
+        sub->add_flag("--json", o.json, "Print JSON");
+        sub->callback(action(a));
+        return sub;
+    };
+    command("list", "List the albums, oldest first", AlbumAction::List);
 
-    CLI::App *s = album->add_subcommand("show", "List an album's pages in order");
-    s->add_option("NAME", o.name, "Album folder name or title")->required();
-    s->add_flag("--json", o.json, "Print JSON");
-    s->callback(action(AlbumAction::Show));
+    command("show", "List an album's pages in order", AlbumAction::Show)
+        ->add_option("NAME", o.name, "Album folder name or title")
+        ->required();
 
-    CLI::App *e = album->add_subcommand(
-        "export", "Export an album as one PDF (a page and a bookmark per capture), or as "
-                  "numbered images into a folder (--type)");
+    CLI::App *e = command("export",
+                          "Export an album as one PDF (a page and a bookmark per capture), or as "
+                          "numbered images into a folder (--type)",
+                          AlbumAction::Export);
     e->add_option("NAME", o.name, "Album folder name or title")->required();
     e->add_option("-o,--output", o.output, "FILE.pdf, or a folder with --type")->required();
     e->add_option("--type", o.type, "jpg or png: numbered image files into the -o folder")
         ->check(CLI::IsMember({"jpg", "png"}));
-    e->add_flag("--json", o.json, "Print JSON");
-    e->callback(action(AlbumAction::Export));
 
-    CLI::App *a = album->add_subcommand(
-        "add", "Add a page from a board scan and a projector screenshot (composed as a capture "
-               "would be; mark colour and kernels from the settings file)");
+    CLI::App *a = command("add",
+                          "Add a page from a board scan and a projector screenshot (composed as a "
+                          "capture would be; mark colour and kernels from the settings file)",
+                          AlbumAction::Add);
     a->add_option("NAME", o.name, "Album folder name or title")->required();
     a->add_option("SCAN", o.scan, "Board scan (PNG or JPEG)")->required();
     a->add_option("SHOT", o.screenshot, "Projector screenshot (PNG or JPEG)")->required();
-    a->add_flag("--json", o.json, "Print JSON");
-    a->callback(action(AlbumAction::Add));
 
-    CLI::App *n =
-        album->add_subcommand("new", "Start a new album, which the following captures join");
-    n->add_option("TITLE", o.title, "The album's title (default: the date)");
-    n->add_flag("--json", o.json, "Print JSON");
-    n->callback(action(AlbumAction::New));
+    command("new", "Start a new album, which the following captures join", AlbumAction::New)
+        ->add_option("TITLE", o.title, "The album's title (default: the date)");
 }
 
 ExitCode runAlbum(const AlbumOptions &options, const config::IniSettings &settings,

@@ -160,10 +160,7 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
     fs::path target(options.output);
     if (toStandardOutput) {
         std::string error;
-        if (options.connection.json)
-            error = "r57cli: --json and -o - cannot share standard output";
-        else
-            target = stageStandardOutput(options.type, error);
+        target = stageStandardOutput(options.type, options.connection.json, error);
         if (!error.empty())
             return out.fail(ExitCode::Usage, error);
     }

@@ -111,10 +111,7 @@ ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &se
     const bool toStandardOutput = options.output == kStandardOutputName;
     if (toStandardOutput) {
         std::string error;
-        if (options.json)
-            error = "r57cli: --json and -o - cannot share standard output";
-        else
-            target = stageStandardOutput(options.type, error);
+        target = stageStandardOutput(options.type, options.json, error);
         if (!error.empty()) {
             err << error << "\n";
             return ExitCode::Usage;

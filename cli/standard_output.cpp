@@ -14,7 +14,11 @@ namespace r57::cli {
 
 namespace fs = std::filesystem;
 
-fs::path stageStandardOutput(const std::string &type, std::string &error) {
+fs::path stageStandardOutput(const std::string &type, bool json, std::string &error) {
+    if (json) {
+        error = "r57cli: --json and -o - cannot share standard output";
+        return {};
+    }
     if (::isatty(STDOUT_FILENO)) {
         error = "r57cli: -o - writes the image to standard output, which is a terminal here; "
                 "pipe it into a program or give a file name";

@@ -11,9 +11,9 @@ inline constexpr const char *kStandardOutputName = "-";
 
 // Where the image is written before it goes out: a file named for `type`
 // (jpg, png or pdf) in a new private folder. Empty, with `error` set, when
-// standard output is a terminal, the type is missing or the folder could not
-// be made.
-std::filesystem::path stageStandardOutput(const std::string &type, std::string &error);
+// standard output is a terminal or carries JSON too (`json`), the type is
+// missing or the folder could not be made.
+std::filesystem::path stageStandardOutput(const std::string &type, bool json, std::string &error);
 
 // Copies the staged file to standard output and removes its folder. False
 // when the bytes could not all be written (a reader that went away).

@@ -1,7 +1,6 @@
 #include "album/album_export.h"
 
 #include "album/page_composition.h"
-#include "output/band_deflate.h"
 #include "output/pdf_document.h"
 #include "output/raster_writer.h"
 
@@ -88,21 +87,11 @@ ExportResult exportAlbumPdf(const AlbumContents &album, const fs::path &target,
         if (!run.progress(static_cast<int>(i)))
             return cancelled(std::move(result));
         const PageRecord &page = album.pages[i];
-        // A page composed before goes in as it was kept; any other is
-        // composed, and its image data kept for the next time.
-        std::optional<ComposedPageData> data = keptComposition(album.folder, page);
+        std::string problem;
+        const std::optional<ComposedPageData> data = composedPage(album.folder, page, problem);
         if (!data) {
-            std::string problem;
-            const std::optional<image::Raster> image = pageImage(album.folder, page, problem);
-            data.emplace();
-            if (!image ||
-                !output::deflateFilteredRows(*image, output::deflateBandsFor(*image), data->zlib)) {
-                run.skip("left out: " + (problem.empty() ? "out of memory" : problem));
-                continue;
-            }
-            data->width = image->width();
-            data->height = image->height();
-            keepComposition(album.folder, page, *data);
+            run.skip("left out: " + problem);
+            continue;
         }
         if (!pdf.addDeflatedPage(data->width, data->height, data->zlib,
                                  pageBookmark(result.pages + 1, page.captured))) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -194,12 +195,34 @@ bool writeAlbumDocument(const fs::path &album, const json &document, std::string
     return writeText(album / kAlbumFile, document.dump(2) + "\n", error);
 }
 
+// Reads album.json afresh under the album's lock, lets `change` edit it
+// (false: nothing is written; it has set `error`) and writes it back.
+bool changeAlbumDocument(const fs::path &album, std::string &error,
+                         const std::function<bool(json &)> &change) {
+    FolderLock lock(album);
+    if (!locked(lock, album, error))
+        return false;
+    auto document = readAlbumDocument(album, error);
+    return document && change(*document) && writeAlbumDocument(album, *document, error);
+}
+
 } // namespace
 
 fs::path pageFolder(const fs::path &album, int number) {
     char name[16];
     std::snprintf(name, sizeof name, "%04d", number);
     return pagesFolder(album) / name;
+}
+
+std::optional<PageRecord> readPage(const fs::path &album, int number, std::string &error) {
+    const fs::path file = pageFolder(album, number) / kPageFile;
+    const auto text = readSmallFile(file, error);
+    if (!text)
+        return std::nullopt;
+    auto page = parsePageJson(*text, number, error);
+    if (!page)
+        error = file.string() + ": damaged (" + error + ")";
+    return page;
 }
 
 std::optional<AlbumContents> readAlbum(const fs::path &folder) {
@@ -224,17 +247,11 @@ std::optional<AlbumContents> readAlbum(const fs::path &folder) {
 
     album.order = effectiveOrder(d, completePages(folder));
     for (int number : album.order) {
-        const fs::path file = pageFolder(folder, number) / kPageFile;
         std::string why;
-        const auto text = readSmallFile(file, why);
-        std::optional<PageRecord> page;
-        if (text)
-            page = parsePageJson(*text, number, why);
-        if (page)
+        if (auto page = readPage(folder, number, why))
             album.pages.push_back(std::move(*page));
         else
-            album.problems.push_back(
-                {number, text ? file.string() + ": damaged (" + why + ")" : why});
+            album.problems.push_back({number, why});
     }
     return album;
 }
@@ -340,34 +357,26 @@ bool deletePage(const fs::path &album, int number, std::string &error) {
 }
 
 bool movePage(const fs::path &album, int number, int position, std::string &error) {
-    FolderLock lock(album);
-    if (!locked(lock, album, error))
-        return false;
-    auto document = readAlbumDocument(album, error);
-    if (!document)
-        return false;
-    std::vector<int> order = effectiveOrder(*document, completePages(album));
-    const auto it = std::find(order.begin(), order.end(), number);
-    if (it == order.end()) {
-        error = pageFolder(album, number).string() + ": no such page";
-        return false;
-    }
-    order.erase(it);
-    position = std::clamp(position, 0, static_cast<int>(order.size()));
-    order.insert(order.begin() + position, number);
-    (*document)["order"] = order;
-    return writeAlbumDocument(album, *document, error);
+    return changeAlbumDocument(album, error, [&](json &document) {
+        std::vector<int> order = effectiveOrder(document, completePages(album));
+        const auto it = std::find(order.begin(), order.end(), number);
+        if (it == order.end()) {
+            error = pageFolder(album, number).string() + ": no such page";
+            return false;
+        }
+        order.erase(it);
+        position = std::clamp(position, 0, static_cast<int>(order.size()));
+        order.insert(order.begin() + position, number);
+        document["order"] = order;
+        return true;
+    });
 }
 
 bool setTitle(const fs::path &album, const std::string &title, std::string &error) {
-    FolderLock lock(album);
-    if (!locked(lock, album, error))
-        return false;
-    auto document = readAlbumDocument(album, error);
-    if (!document)
-        return false;
-    (*document)["title"] = title;
-    return writeAlbumDocument(album, *document, error);
+    return changeAlbumDocument(album, error, [&](json &document) {
+        document["title"] = title;
+        return true;
+    });
 }
 
 bool setPageLook(const fs::path &album, int number, const image::ProjectionLook &look,
@@ -375,17 +384,11 @@ bool setPageLook(const fs::path &album, int number, const image::ProjectionLook 
     FolderLock lock(album);
     if (!locked(lock, album, error))
         return false;
-    const fs::path file = pageFolder(album, number) / kPageFile;
-    const auto text = readSmallFile(file, error);
-    if (!text)
+    auto page = readPage(album, number, error);
+    if (!page)
         return false;
-    auto page = parsePageJson(*text, number, error);
-    if (!page) {
-        error = file.string() + ": damaged (" + error + ")";
-        return false;
-    }
     page->look = look;
-    return writeText(file, pageJson(*page), error);
+    return writeText(pageFolder(album, number) / kPageFile, pageJson(*page), error);
 }
 
 bool createAlbum(const fs::path &folder, const std::string &title,

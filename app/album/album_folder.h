@@ -44,6 +44,11 @@ std::optional<AlbumContents> readAlbum(const std::filesystem::path &folder);
 
 std::filesystem::path pageFolder(const std::filesystem::path &album, int number);
 
+// One page's page.json; nothing, with `error` naming the file and what is
+// wrong with it, when it is missing or damaged.
+std::optional<PageRecord> readPage(const std::filesystem::path &album, int number,
+                                   std::string &error);
+
 // What a capture hands to its album.
 struct NewPage {
     std::filesystem::path boardFile; // copied as received

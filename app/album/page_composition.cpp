@@ -114,31 +114,28 @@ bool keepComposition(const fs::path &album, const PageRecord &page, const Compos
     return true;
 }
 
-bool keepPageComposition(const fs::path &album, int number) {
-    std::string error;
-    const fs::path file = pageFolder(album, number) / kPageFile;
-    std::error_code code;
-    const auto size = fs::file_size(file, code);
-    if (code || size > 1024 * 1024)
-        return false;
-    std::string text(size, '\0');
-    {
-        image::FileHandle handle(platform::openRegularFile(file));
-        if (!handle || std::fread(text.data(), 1, text.size(), handle.get()) != text.size())
-            return false;
-    }
-    const auto page = parsePageJson(text, number, error);
-    if (!page)
-        return false;
-    if (fs::exists(composedPageFile(album, *page), code))
-        return true;
-    const std::optional<image::Raster> image = pageImage(album, *page, error);
+std::optional<ComposedPageData> composedPage(const fs::path &album, const PageRecord &page,
+                                             std::string &problem) {
+    if (auto kept = keptComposition(album, page))
+        return kept;
+    const std::optional<image::Raster> image = pageImage(album, page, problem);
     ComposedPageData data;
-    if (!image || !output::deflateFilteredRows(*image, output::deflateBandsFor(*image), data.zlib))
-        return false;
+    if (!image ||
+        !output::deflateFilteredRows(*image, output::deflateBandsFor(*image), data.zlib)) {
+        if (problem.empty())
+            problem = "out of memory";
+        return std::nullopt;
+    }
     data.width = image->width();
     data.height = image->height();
-    return keepComposition(album, *page, data);
+    keepComposition(album, page, data);
+    return data;
+}
+
+bool keepPageComposition(const fs::path &album, int number) {
+    std::string error;
+    const auto page = readPage(album, number, error);
+    return page && composedPage(album, *page, error);
 }
 
 } // namespace r57::album

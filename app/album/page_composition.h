@@ -41,10 +41,15 @@ std::optional<ComposedPageData> keptComposition(const std::filesystem::path &alb
 bool keepComposition(const std::filesystem::path &album, const PageRecord &page,
                      const ComposedPageData &data);
 
-// Composes the page from its files and keeps the composition, unless one is
-// kept for it already: done after a capture, off the path to showing it, so
-// that the first export finds every page composed. False when the page could
-// not be read or composed, or the result not written.
+// The kept composition, else the page composed from its files, deflated and
+// kept for the next time; nothing, with `problem` set, when it could not be
+// composed.
+std::optional<ComposedPageData> composedPage(const std::filesystem::path &album,
+                                             const PageRecord &page, std::string &problem);
+
+// Reads the page and keeps its composition (composedPage): done after a
+// capture, off the path to showing it, so that the first export finds every
+// page composed. False when the page could not be read or composed.
 bool keepPageComposition(const std::filesystem::path &album, int number);
 
 } // namespace r57::album
