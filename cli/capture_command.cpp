@@ -106,6 +106,8 @@ void addCaptureOptions(CLI::App &command, CaptureOptions &o) {
                            "default: the current album, unless the settings keep no album");
     command.add_flag("--no-album", o.noAlbum, "Do not add the capture to an album")
         ->excludes(album);
+    command.add_flag("--no-auto-save", o.noAutoSave,
+                     "Do not save the capture automatically, whatever the settings say");
 }
 
 ExitCode captureExitCode(capture::CaptureEnd end) {
@@ -130,31 +132,32 @@ ExitCode captureExitCode(capture::CaptureEnd end) {
 }
 
 ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &settings,
-                    const AlbumDestination &albums) {
+                    const CaptureDestinations &destinations) {
     const CommandOutput out(options.connection.json);
     // The album is found (or today's started) before the board is asked.
     fs::path albumFolder;
     if (!options.album.empty()) {
         std::string error;
-        const auto found = album::findAlbum(albums.albums, options.album, error);
+        const auto found = album::findAlbum(destinations.albums, options.album, error);
         if (!found) {
             return out.fail(ExitCode::Usage,
                             "r57cli: " + error + " (r57cli album new TITLE starts one)");
         }
         albumFolder = *found;
-    } else if (!options.noAlbum && albums.keepEveryCapture) {
+    } else if (!options.noAlbum && destinations.keepEveryCapture) {
         std::string error;
         const auto current =
-            album::currentAlbum(albums.albums, std::chrono::system_clock::now(), error);
+            album::currentAlbum(destinations.albums, std::chrono::system_clock::now(), error);
         if (!current) {
             return out.fail(ExitCode::FileError, "r57cli: no album to add the capture to", error);
         }
         albumFolder = *current;
     }
-    if (options.output.empty() && albumFolder.empty()) {
+    const auto autoSave = options.noAutoSave ? std::nullopt : destinations.autoSave;
+    if (options.output.empty() && albumFolder.empty() && !autoSave) {
         return out.fail(ExitCode::Usage,
                         "r57cli: give the composed image's file with -o, or let the capture "
-                        "join an album");
+                        "join an album or be saved automatically");
     }
     const bool toStandardOutput = options.output == kStandardOutputName;
     fs::path target(options.output);
@@ -193,6 +196,7 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
     request.tasks.keepScan = options.raw;
     request.tasks.saveTo = target;
     request.tasks.album = albumFolder;
+    request.tasks.autoSave = autoSave;
 
     const capture::CaptureOutcome outcome = capture::CaptureWorkflow(session.ports()).run(request);
     ExitCode code = captureExitCode(outcome.end);
@@ -213,11 +217,18 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
             std::string ignored;
             album::deletePage(albumFolder, outcome.albumPage, ignored);
         }
+        if (!outcome.autoSaved.empty()) {
+            fs::remove(outcome.autoSaved, error);
+        }
         if (code != ExitCode::Cancelled) {
             session.ui.showMessage(std::string("r57cli: ") +
                                    describeEnd(capture::CaptureEnd::Cancelled));
         }
         code = ExitCode::Cancelled;
+    }
+    // The capture is whole, but a save it was asked for is missing.
+    if (code == ExitCode::Ok && !outcome.autoSaveError.empty()) {
+        code = ExitCode::FileError;
     }
     // The page's composition kept now, while nothing waits for it, so that
     // an export need not compose it again.
@@ -246,6 +257,9 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
         } else if (!albumFolder.empty()) {
             result["albumError"] = outcome.albumError;
         }
+        if (!outcome.autoSaved.empty()) {
+            result["autoSaved"] = outcome.autoSaved.string();
+        }
         result["model"] = model;
         if (!target.empty()) {
             result["width"] = outcome.saved.width;
@@ -254,6 +268,9 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
         if (!options.raw.empty()) {
             result["raw"] = options.raw;
         }
+    }
+    if (!outcome.autoSaveError.empty()) {
+        result["autoSaveError"] = outcome.autoSaveError;
     }
     if (toStandardOutput && code == ExitCode::Ok) {
         if (!staged.send()) {
@@ -266,6 +283,9 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
     if (code == ExitCode::Ok && outcome.albumPage != 0) {
         text += std::string(text.empty() ? "" : "\n") + "album " + albumFolder.filename().string() +
                 ": " + album::pageFolder(albumFolder, outcome.albumPage).string();
+    }
+    if (code == ExitCode::Ok && !outcome.autoSaved.empty()) {
+        text += std::string(text.empty() ? "" : "\n") + "saved " + outcome.autoSaved.string();
     }
     out.result(result, text);
     return code;

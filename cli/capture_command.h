@@ -7,6 +7,7 @@
 #include "workflow_session.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace r57::cli {
@@ -21,20 +22,22 @@ struct CaptureOptions {
     std::string type;  // with -o -: jpg, png or pdf
     std::string album; // the album it joins (folder name or title); default: the current one
     bool noAlbum = false;
+    bool noAutoSave = false; // the options file's automatic save left out
 };
 
-// Where captures go besides -o: the folder of albums and whether the
-// options file keeps every capture in the album.
-struct AlbumDestination {
+// Where captures go besides -o, as the options file says: the folder of
+// albums and whether every capture joins the album, and the automatic save.
+struct CaptureDestinations {
     std::filesystem::path albums;
     bool keepEveryCapture = true;
+    std::optional<capture::AutoSaveTask> autoSave{};
 };
 
 void addCaptureOptions(CLI::App &command, CaptureOptions &options);
 // `settings` gives the texts, the kernels and what the options leave out
 // of the connection and the mark colour.
 ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &settings,
-                    const AlbumDestination &albums);
+                    const CaptureDestinations &destinations);
 
 // The exit status of a capture that ended without an image.
 ExitCode captureExitCode(capture::CaptureEnd end);

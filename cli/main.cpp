@@ -1,4 +1,5 @@
 #include "album/album_library.h"
+#include "capture/option_tasks.h"
 #include "command_line.h"
 #include "config/ini_file_io.h"
 #include "config/program_options.h"
@@ -36,13 +37,14 @@ r57::config::IniSettings loadSettings(const CommandRequest &r) {
 
 // The albums under the program's data folder; the options file beside the
 // settings file read.
-AlbumDestination albumDestination(const CommandRequest &r) {
+CaptureDestinations captureDestinations(const CommandRequest &r) {
     const std::filesystem::path settingsFile = r.settingsFile.empty()
                                                    ? r57::config::ResolveIniPath()
                                                    : std::filesystem::path(r.settingsFile);
     const r57::config::ProgramOptions options =
         r57::config::loadProgramOptions(r57::config::optionsFileFor(settingsFile));
-    return {r57::album::albumsFolder(r57::platform::dataFolder()), options.keepCapturesInAlbum};
+    return {r57::album::albumsFolder(r57::platform::dataFolder()), options.keepCapturesInAlbum,
+            r57::capture::autoSaveTask(options)};
 }
 
 ExitCode runRequest(const CommandRequest &r) {
@@ -63,9 +65,9 @@ ExitCode runRequest(const CommandRequest &r) {
     case Command::Feed:
         return runFeed(r.feed, settings);
     case Command::Capture:
-        return runCapture(r.capture, settings, albumDestination(r));
+        return runCapture(r.capture, settings, captureDestinations(r));
     case Command::Album:
-        return runAlbum(r.album, settings, albumDestination(r).albums);
+        return runAlbum(r.album, settings, captureDestinations(r).albums);
     case Command::Detect:
         return runDetect(r.detect, settings, std::cout, std::cerr);
     case Command::Compose:

@@ -2,6 +2,7 @@
 
 #include "album/album_folder.h"
 #include "capture/board_messages.h"
+#include "output/auto_save.h"
 #include "output/save_composed_scan.h"
 
 #include <chrono>
@@ -16,6 +17,30 @@ image::BoardLoadOptions boardStrips(const WorkingValues &values, bool usb) {
     const int second = usb ? values.BoardValue3 : values.BoardValue2;
     return {values.BoardValue1 != 0 && second != 0, values.BoardValue1, values.BoardValue3};
 }
+
+namespace {
+
+// A failure costs the capture nothing: it is shown and joins the album all
+// the same, and the user is told.
+void saveAutomatically(WorkflowPorts &ports, const AutoSaveTask &task, image::ComposedScan &scan,
+                       bool freeLayers, CaptureOutcome &outcome) {
+    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    output::AutoSaveResult saved = output::saveUnderGeneratedName(
+        scan, task.folder, ports.values.ModelText, task.type, now, freeLayers);
+    if (saved.file.empty()) {
+        outcome.autoSaveError = saved.failure;
+        const std::string message = "The capture could not be saved automatically.";
+        if (ports.notifier != nullptr)
+            ports.notifier->notify(ports::NotificationKind::Failed, message, saved.failure);
+        ports.ui.showMessage(withReason(message, saved.failure));
+        return;
+    }
+    outcome.autoSaved = saved.file;
+    if (ports.notifier != nullptr)
+        ports.notifier->notify(ports::NotificationKind::Done, "Capture saved", saved.file.string());
+}
+
+} // namespace
 
 CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &request,
                               const fs::path &boardFile, const image::BoardLoadOptions &strips,
@@ -65,13 +90,17 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
             return failed(CaptureEnd::SaveFailed, texts.MsgFileSaveErr,
                           tasks.saveTo.string() + ": not a .jpg, .jpeg, .png or .pdf name");
         }
-        outcome.saved = output::SaveComposedScan(scan, tasks.saveTo, *type, !show);
+        outcome.saved =
+            output::SaveComposedScan(scan, tasks.saveTo, *type, !show && !tasks.autoSave);
         if (outcome.saved.outcome != output::SaveOutcome::Saved) {
             const std::string why = output::saveFailureReason(outcome.saved);
             return failed(CaptureEnd::SaveFailed, texts.MsgFileSaveErr,
                           tasks.saveTo.string() + (why.empty() ? "" : ": " + why));
         }
     }
+
+    if (scan.composed() && tasks.autoSave)
+        saveAutomatically(ports, *tasks.autoSave, scan, !show, outcome);
 
     if (!tasks.album.empty()) {
         album::NewPage page = album::newPageFor(scan, boardFile);
@@ -90,6 +119,8 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
         ports.view->showScan(std::move(scan));
         if (outcome.albumPage != 0)
             ports.view->showingAlbumPage(tasks.album, outcome.albumPage);
+        if (!outcome.autoSaved.empty())
+            ports.view->showingSavedFile(outcome.autoSaved);
     }
     if (code != 0) {
         outcome.end = CaptureEnd::OpenFailed;

@@ -4,6 +4,7 @@
 // r57cli names it from its arguments and the settings file.
 #include "capture/connection_rules.h"
 #include "image/composition/compose_scan.h"
+#include "output/file_type.h"
 #include "ports/screen_source.h"
 
 #include <filesystem>
@@ -12,14 +13,21 @@
 
 namespace r57::capture {
 
+// Saved into a folder under the generated name, without a dialog.
+struct AutoSaveTask {
+    std::filesystem::path folder;
+    output::FileTypeCode type = output::FileTypeCode::Jpeg;
+};
+
 // What happens to a capture's composition, in this order: the board's own
-// scan is kept, the composition saved, the capture added to an album as a
-// page, then shown. Copying and printing join here.
+// scan is kept, the composition saved (to a name, then automatically), the
+// capture added to an album as a page, then shown.
 struct CaptureTasks {
     std::filesystem::path keepScan; // the board's file copied here
     std::filesystem::path saveTo;   // written in the type its name ends in
-    std::filesystem::path album;    // the album folder it joins; empty: none
-    bool show = false;              // the image window shows it
+    std::optional<AutoSaveTask> autoSave{};
+    std::filesystem::path album; // the album folder it joins; empty: none
+    bool show = false;           // the image window shows it
 };
 
 struct BoardConnection {

@@ -43,6 +43,9 @@ struct CaptureOutcome {
     // The album task: the page's number (0: not added) or why it failed.
     int albumPage = 0;
     std::string albumError{};
+    // The automatic save: the file written, or why it was not.
+    std::filesystem::path autoSaved{};
+    std::string autoSaveError{};
 };
 
 class CaptureWorkflow {

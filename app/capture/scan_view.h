@@ -18,6 +18,9 @@ public:
         static_cast<void>(album);
         static_cast<void>(number);
     }
+    // Right after showScan when the capture was also saved automatically:
+    // the shown image counts as saved under that name.
+    virtual void showingSavedFile(const std::filesystem::path &file) { static_cast<void>(file); }
 };
 
 } // namespace r57::capture

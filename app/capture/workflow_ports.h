@@ -7,6 +7,7 @@
 #include "config/ini_settings.h"
 #include "ports/board_channel.h"
 #include "ports/clock.h"
+#include "ports/desktop_notifier.h"
 #include "ports/main_window.h"
 #include "ports/ui.h"
 
@@ -28,6 +29,8 @@ struct WorkflowPorts {
     std::filesystem::path dataFolder;
     // Shows a capture when its request asks for it; none in r57cli.
     ScanView *view;
+    // Tells of the tasks that finish without a window; none: not told.
+    ports::DesktopNotifier *notifier = nullptr;
 };
 
 // Waits in 10 ms steps of the clock, letting the Ui process its pending

@@ -36,6 +36,10 @@ bool readFlag(const IniDocument &document, const char *section, const char *key,
 
 } // namespace
 
+bool knownAutoSaveType(const std::string &type) {
+    return type == "jpg" || type == "png" || type == "pdf";
+}
+
 std::filesystem::path optionsFileFor(const std::filesystem::path &settingsFile) {
     return settingsFile.parent_path() / kOptionsFileName;
 }
@@ -45,13 +49,25 @@ ProgramOptions loadProgramOptions(const std::filesystem::path &file) {
     ProgramOptions options;
     options.keepCapturesInAlbum =
         readFlag(document, "Album", "KeepEveryCapture", options.keepCapturesInAlbum);
+    options.saveEveryCapture =
+        readFlag(document, "AutoSave", "SaveEveryCapture", options.saveEveryCapture);
+    if (const auto folder = document.value("AutoSave", "Folder"))
+        options.autoSaveFolder = *folder;
+    if (const auto type = document.value("AutoSave", "Type"); type && knownAutoSaveType(*type))
+        options.autoSaveType = *type;
     return options;
 }
 
 std::error_code storeProgramOptions(const std::filesystem::path &file,
                                     const ProgramOptions &options) {
+    // A line break would end the value and start a line of its own.
+    if (options.autoSaveFolder.string().find_first_of("\r\n") != std::string::npos)
+        return std::make_error_code(std::errc::invalid_argument);
     IniDocument document = readDocument(file);
     document.setValue("Album", "KeepEveryCapture", options.keepCapturesInAlbum ? "1" : "0");
+    document.setValue("AutoSave", "SaveEveryCapture", options.saveEveryCapture ? "1" : "0");
+    document.setValue("AutoSave", "Folder", options.autoSaveFolder.string());
+    document.setValue("AutoSave", "Type", options.autoSaveType);
     return platform::replaceFileContents(file, document.bytes());
 }
 

@@ -4,6 +4,7 @@
 // ini syntax; keys and sections this version does not know are kept when the
 // file is rewritten. Read by the program and r57cli alike.
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace r57::config {
@@ -13,7 +14,17 @@ inline constexpr const char *kOptionsFileName = "R57Software.options";
 struct ProgramOptions {
     // Every capture also becomes a page of the current album.
     bool keepCapturesInAlbum = true;
+    // Every capture is also saved, under the generated name, into
+    // `autoSaveFolder` as `autoSaveType`: "jpg", "png" or "pdf".
+    bool saveEveryCapture = false;
+    std::filesystem::path autoSaveFolder{};
+    std::string autoSaveType = "jpg";
+
+    friend bool operator==(const ProgramOptions &, const ProgramOptions &) = default;
 };
+
+// The types the automatic save knows, as `autoSaveType` spells them.
+bool knownAutoSaveType(const std::string &type);
 
 // The options file beside a settings file.
 std::filesystem::path optionsFileFor(const std::filesystem::path &settingsFile);

@@ -1,6 +1,7 @@
 #include "board_workflows.h"
 
 #include "album/album_library.h"
+#include "capture/option_tasks.h"
 #include "config/program_options.h"
 #include "gui/image/image_window.h"
 #include "shell/main_window.h"
@@ -57,7 +58,10 @@ capture::CaptureRequest BoardWorkflows::request(bool joinAlbum) {
     r.tasks.show = true;
     // Read now, so that a change in the settings dialog counts from the next
     // capture. Without an album the capture is still shown.
-    if (joinAlbum && config::loadProgramOptions(m_main.optionsFile()).keepCapturesInAlbum) {
+    const config::ProgramOptions options = config::loadProgramOptions(m_main.optionsFile());
+    if (joinAlbum)
+        r.tasks.autoSave = capture::autoSaveTask(options);
+    if (joinAlbum && options.keepCapturesInAlbum) {
         std::string error;
         if (const auto album = album::currentAlbum(album::albumsFolder(m_board.dataFolder()),
                                                    std::chrono::system_clock::now(), error))

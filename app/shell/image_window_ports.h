@@ -33,6 +33,9 @@ public:
         if (m_pageAdded)
             m_pageAdded(album, number);
     }
+    void showingSavedFile(const std::filesystem::path &file) override {
+        m_image.savedElsewhere(file);
+    }
 
     // Told of each page a capture added (the album window shows it).
     void setPageAdded(std::function<void(const std::filesystem::path &, int)> pageAdded) {

@@ -51,6 +51,7 @@ SettingsDialog::SettingsDialog(SettingsHost &host, const IniSettings &settings, 
     networkTab = new QWidget;
     tabs->addTab(captureTab, QString());
     tabs->addTab(networkTab, QString());
+    createSavingTab();
 
     GrBxConnectionSelect = new QGroupBox(captureTab);
     RadioButtonAuto = new QRadioButton(GrBxConnectionSelect);
@@ -225,8 +226,9 @@ void SettingsDialog::FormShow() {
     }
     portEdit->setText(QString::number(values.BoardPort));
     checkConnectRadio(values.ConnectMode);
-    m_keepCapturesInAlbum = loadProgramOptions(m_host.optionsFile()).keepCapturesInAlbum;
-    albumCheckBox->setChecked(m_keepCapturesInAlbum);
+    m_shownOptions = loadProgramOptions(m_host.optionsFile());
+    albumCheckBox->setChecked(m_shownOptions.keepCapturesInAlbum);
+    showSavingOptions(m_shownOptions);
     m_host.raiseMainAndMarks();
     raise();
 }
@@ -324,20 +326,21 @@ void SettingsDialog::okButtonClick() {
 }
 
 void SettingsDialog::storeOptions() {
+    ProgramOptions chosen = m_shownOptions;
+    chosen.keepCapturesInAlbum = albumCheckBox->isChecked();
+    takeSavingOptions(chosen);
     // Written only when changed: an untouched dialog makes no file.
-    if (albumCheckBox->isChecked() == m_keepCapturesInAlbum)
+    if (chosen == m_shownOptions)
         return;
     const std::filesystem::path file = m_host.optionsFile();
-    ProgramOptions options = loadProgramOptions(file);
-    options.keepCapturesInAlbum = albumCheckBox->isChecked();
-    if (const std::error_code error = storeProgramOptions(file, options)) {
+    if (const std::error_code error = storeProgramOptions(file, chosen)) {
         m_host.stopKeepVisibleTimer();
         m_host.showMessage(file.string() + ": " + error.message() +
-                           "\n\nThe album setting is not saved.");
+                           "\n\nThe album and saving settings are not saved.");
         m_host.startKeepVisibleTimer();
         return;
     }
-    m_keepCapturesInAlbum = options.keepCapturesInAlbum;
+    m_shownOptions = chosen;
 }
 
 void SettingsDialog::cancelButtonClick() {

@@ -5,6 +5,7 @@
 // thread and hands its result back as a queued call.
 #include "board_adapters/board_search.h"
 #include "config/ini_settings.h"
+#include "config/program_options.h"
 #include "gui/config/settings_host.h"
 
 #include <QDialog>
@@ -56,6 +57,11 @@ public:
     QGroupBox *GrBxPosColorSelect = nullptr;
     QComboBox *ComboBoxMark = nullptr;
     QCheckBox *albumCheckBox = nullptr;
+    QWidget *savingTab = nullptr;
+    QCheckBox *autoSaveCheckBox = nullptr;
+    QLineEdit *autoSaveFolderEdit = nullptr;
+    QPushButton *autoSaveBrowseButton = nullptr;
+    QComboBox *autoSaveTypeBox = nullptr;
     QLabel *LabelBoardList = nullptr;
     QListWidget *ListBoxBoardList = nullptr;
     QPushButton *ButtonUpdateList = nullptr;
@@ -79,13 +85,18 @@ private:
     void boardSearchFinished(const std::vector<std::string> &entries);
     void attachUpdateListClick(bool attach);
     void storeOptions();
+    // The tab of the options file's automatic save.
+    void createSavingTab();
+    void showSavingOptions(const ProgramOptions &options);
+    void takeSavingOptions(ProgramOptions &options) const;
+    void browseAutoSaveFolder();
 
     SettingsHost &m_host;
     const IniSettings &m_settings;
     adapters::BoardSearchCalls m_searchCalls;
     std::thread m_searchThread;
     bool m_searchRunning = false;
-    bool m_keepCapturesInAlbum = true; // as the options file had it when shown
+    ProgramOptions m_shownOptions; // as the options file had them when shown
     QMetaObject::Connection m_updateListConnection;
 };
 

@@ -114,6 +114,8 @@ public:
     const std::string &SavedFileName() const { return m_saveState.SavedFileName; }
     // Marks the image as it stands as saved under `name`.
     void setSavedFileName(std::string name);
+    // The same for a save made elsewhere (the automatic save), and says so.
+    void savedElsewhere(const std::filesystem::path &file);
     // Never saved, or adjusted (moved, reshaped, aspect switched) since the
     // last save into something else than what was saved.
     bool imageUnsaved() const;

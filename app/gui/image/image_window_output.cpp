@@ -47,6 +47,11 @@ void ImageWindow::setSavedFileName(std::string name) {
     m_savedLook = currentLook();
 }
 
+void ImageWindow::savedElsewhere(const std::filesystem::path &file) {
+    setSavedFileName(file.string());
+    imageSaved(file);
+}
+
 bool ImageWindow::mayReplaceImage() {
     return !isVisible() || !m_model.loaded() || !imageUnsaved() ||
            askYesNo(m_settings.MsgFileNotSave);

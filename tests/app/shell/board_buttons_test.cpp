@@ -139,6 +139,53 @@ TEST_F(BoardButtons, ScanButtonOpensTheComposedCaptureAndGivesTheMainWindowBack)
     EXPECT_FALSE(fs::exists(folder.path() / r57::usb::BoardImageName)) << "received file left";
 }
 
+TEST_F(BoardButtons, AScanIsSavedAutomaticallyUnderAFreshNameWhenTheOptionsSaySo) {
+    start();
+    const fs::path options = r57::config::optionsFileFor(folder.path() / "R57Software.ini");
+    r57::config::ProgramOptions chosen;
+    chosen.keepCapturesInAlbum = false;
+    chosen.saveEveryCapture = true;
+    chosen.autoSaveFolder = folder.path() / "lesson";
+    chosen.autoSaveType = "png";
+    ASSERT_FALSE(r57::config::storeProgramOptions(options, chosen));
+
+    std::vector<fs::path> saved;
+    for (int i = 0; i < 2; ++i) {
+        main.values().LastBoardCommandTime = 0;
+        main.scanButton->click();
+        const auto &outcome = windows.boardWorkflows.lastCapture();
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->end, r57::capture::CaptureEnd::Composed);
+        saved.push_back(outcome->autoSaved);
+    }
+    ASSERT_EQ(saved.size(), 2U);
+    EXPECT_NE(saved[0], saved[1]);
+    for (const fs::path &file : saved) {
+        EXPECT_EQ(file.parent_path(), chosen.autoSaveFolder);
+        EXPECT_EQ(file.extension(), ".PNG");
+        EXPECT_EQ(file.filename().string().rfind("R-57_", 0), 0U) << file;
+        EXPECT_GT(fs::file_size(file), 1000U);
+    }
+    // The window counts the shown capture as saved there and says so.
+    r57::image::ImageWindow &image = windows.imageWindow;
+    EXPECT_EQ(image.SavedFileName(), saved[1].string());
+    EXPECT_FALSE(image.imageUnsaved());
+    EXPECT_TRUE(image.statusText().contains(QString::fromStdString(saved[1].string())));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // A folder that can't be made costs the capture nothing but the file.
+    chosen.autoSaveFolder = saved[0] / "not-a-folder";
+    ASSERT_FALSE(r57::config::storeProgramOptions(options, chosen));
+    main.values().LastBoardCommandTime = 0;
+    main.scanButton->click();
+    EXPECT_EQ(windows.boardWorkflows.lastCapture()->end, r57::capture::CaptureEnd::Composed);
+    EXPECT_FALSE(windows.boardWorkflows.lastCapture()->autoSaveError.empty());
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].rfind("The capture could not be saved automatically.", 0), 0U)
+        << messages[0];
+    EXPECT_TRUE(image.imageUnsaved());
+}
+
 TEST_F(BoardButtons, AScanJoinsTodaysAlbumUnlessTheOptionsFileKeepsNone) {
     start();
     std::vector<std::string> questions;

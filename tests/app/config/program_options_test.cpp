@@ -1,0 +1,46 @@
+#include "config/program_options.h"
+
+#include "temp_folder.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace r57::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path &file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ProgramOptions, RoundTripKeepsWhatThisVersionDoesNotKnow) {
+    r57::testing::TempFolder folder;
+    const fs::path file = folder.path() / kOptionsFileName;
+    std::ofstream(file) << "[Later]\nKey=kept\n[AutoSave]\nType=gif\nFolder=/old\n";
+    ProgramOptions options = loadProgramOptions(file);
+    EXPECT_EQ(options.autoSaveType, "jpg") << "an unknown type falls back";
+    EXPECT_EQ(options.autoSaveFolder, "/old");
+    EXPECT_FALSE(options.saveEveryCapture);
+
+    options.saveEveryCapture = true;
+    options.autoSaveFolder = "/home/t/Lessons and more";
+    options.autoSaveType = "pdf";
+    ASSERT_FALSE(storeProgramOptions(file, options));
+    EXPECT_EQ(loadProgramOptions(file), options);
+    EXPECT_NE(contents(file).find("Key=kept"), std::string::npos);
+
+    // A line break in the folder would write a line of its own.
+    const std::string before = contents(file);
+    options.autoSaveFolder = "/tmp/x\n[Album]\nKeepEveryCapture=0";
+    EXPECT_EQ(storeProgramOptions(file, options), std::errc::invalid_argument);
+    EXPECT_EQ(contents(file), before);
+}
+
+} // namespace
+} // namespace r57::config
