@@ -259,6 +259,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
 
     TempFolder work;
     const fs::path dataFolder = work.path() / "data";
+    const fs::path savedFolder = work.path() / "saved";
     fs::create_directories(dataFolder);
     if (!writeScanImage(work.path())) {
         FAIL() << "boardsim cannot write its scan";
@@ -366,6 +367,9 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
         connection.BoardPort = LocalPort;
         request.screenshot = &screen;
         request.tasks.show = true;
+        // Every capture also saved automatically into one folder: a name
+        // each, never one lost.
+        request.tasks.autoSave = capture::AutoSaveTask{savedFolder, output::FileTypeCode::Jpeg};
         if (op.usb) {
             connection.ConnectMode = capture::ConnectionMode::Usb;
             // The clean board also serves the cancel and the unplugging;
@@ -426,6 +430,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
                 << ")" << boardLog();
             if (outcome.end == CaptureEnd::Composed) {
                 ++composed;
+                EXPECT_FALSE(outcome.autoSaved.empty()) << what << ": " << outcome.autoSaveError;
                 imagesChecked += loaded ? 1 : 0;
             }
             if (op.fault == Fault::Clean) {
@@ -454,6 +459,17 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
     const ProcessFigures after = takeProcessFigures();
     const bool portFree = tcpPortBindsAtOnce(LocalPort);
     const int leftFiles = entriesIn(dataFolder);
+    // The automatic saves: one whole image per composed capture, nothing else.
+    int savedWhole = 0;
+    std::set<std::string> savedNames;
+    for (const fs::directory_entry &entry : fs::directory_iterator(savedFolder)) {
+        savedNames.insert(entry.path().filename().string());
+        image::Raster saved;
+        savedWhole += image::readImageFile(entry.path(), saved).status == image::ReadStatus::Ok &&
+                              !saved.empty()
+                          ? 1
+                          : 0;
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -470,6 +486,7 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
                 portFree ? "yes" : "no", leftFiles);
     std::printf("soak: clean captures %d, all complete: %s; composed %d, images checked %d\n",
                 cleanCaptures, handOverOk ? "yes" : "no", composed, imagesChecked);
+    std::printf("soak: saved automatically %zu files, %d whole\n", savedNames.size(), savedWhole);
     std::printf("soak: %.1f s for %d operations (seed %u)\n", seconds, Operations, seed);
     std::fflush(stdout);
 
@@ -479,6 +496,8 @@ TEST(CaptureSoak, FaultsInARowLeaveNothingBehind) {
     EXPECT_EQ(leftFiles, 0);
     EXPECT_TRUE(handOverOk);
     EXPECT_EQ(imagesChecked, composed);
+    EXPECT_EQ(static_cast<int>(savedNames.size()), composed);
+    EXPECT_EQ(savedWhole, composed);
     EXPECT_LT(after.residentKb - baseline.residentKb, RssGrowthLimitKb);
 }
 
