@@ -6,7 +6,7 @@
 #include "platform/system/folders.h"
 #include "platform/system/large_image_heap.h"
 #ifdef R57_WITH_DISPLAY_GRAB
-#include "display_grab.h"
+#include "qt_services.h"
 #endif
 
 #include <cstdio>
@@ -84,7 +84,7 @@ ExitCode runRequest(const CommandRequest &r) {
 
 int run(int argc, char **argv) {
 #ifdef R57_WITH_DISPLAY_GRAB
-    registerDisplayGrab();
+    registerQtModuleServices();
 #endif
     const ParsedCommandLine parsed = parseCommandLine(argc, argv, kWithPrint, std::cout, std::cerr);
     if (!parsed.request) {

@@ -1,9 +1,10 @@
 #pragma once
-// The display grab and printing need Qt, which costs every command its
+// The display grab, printing and the desktop's services need Qt, which costs every command its
 // start-up when linked in: they live in a module of their own that r57cli
 // loads only for the commands that grab or print. Both sides are built from
 // this header. Main thread only.
 #include "exit_codes.h"
+#include "ports/desktop_notifier.h"
 #include "ports/screen_source.h"
 #include "print_command.h"
 #include "raster/raster.h"
@@ -23,6 +24,9 @@ struct QtModuleEntries {
     // `picture` on a printer, as runPrint promises; the failures said on `err`.
     ExitCode (*printPicture)(const image::Raster &picture, const PrintCommandOptions &options,
                              std::ostream &err);
+    // A desktop notification, waited for; nothing when no service answers.
+    void (*notify)(ports::NotificationKind kind, const std::string &summary,
+                   const std::string &body);
 };
 
 // The module's entries, loaded at the first call and kept to the end of the

@@ -62,8 +62,8 @@ std::optional<ExitCode> WorkflowSession::prepare(const ConnectionOptions &option
 }
 
 capture::WorkflowPorts WorkflowSession::ports() {
-    return {ui,     board.clock,        window, board.lan, board.usb, texts,
-            values, board.dataFolder(), nullptr};
+    return {ui,     board.clock,        window,  board.lan, board.usb, texts,
+            values, board.dataFolder(), nullptr, &notifier};
 }
 
 } // namespace r57::cli

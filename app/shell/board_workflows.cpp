@@ -41,9 +41,9 @@ void BoardWorkflows::useBoardPorts(ports::Clock &clock, ports::LanBoardChannel &
 }
 
 capture::WorkflowPorts BoardWorkflows::ports() {
-    return {m_ui,   *m_clock,          m_window,        *m_lan,
-            *m_usb, m_main.settings(), m_main.values(), m_board.dataFolder(),
-            &m_view};
+    return {m_ui,    *m_clock,          m_window,        *m_lan,
+            *m_usb,  m_main.settings(), m_main.values(), m_board.dataFolder(),
+            &m_view, &m_notifier};
 }
 
 capture::CaptureRequest BoardWorkflows::request(bool joinAlbum) {

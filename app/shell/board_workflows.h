@@ -7,6 +7,7 @@
 #include "capture/capture_workflow.h"
 #include "capture/feed_workflow.h"
 #include "gui/capture/qt_ui.h"
+#include "gui/desktop/desktop_notifier.h"
 #include "shell/image_window_ports.h"
 #include "shell/main_window_adapter.h"
 
@@ -58,6 +59,7 @@ private:
     ports::Clock *m_clock;
     ports::LanBoardChannel *m_lan;
     ports::UsbBoardChannel *m_usb;
+    desktop::BusNotifier m_notifier{desktop::BusNotifier::Delivery::Queued};
     bool m_running = false;
     std::optional<capture::CaptureOutcome> m_lastCapture;
 };

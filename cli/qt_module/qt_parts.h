@@ -1,6 +1,7 @@
 #pragma once
 // What the Qt module's entry table points to. Main thread only.
 #include "exit_codes.h"
+#include "ports/desktop_notifier.h"
 #include "ports/screen_source.h"
 #include "print_command.h"
 #include "raster/raster.h"
@@ -17,5 +18,10 @@ ports::ScreenSource *newDisplayGrab(int monitor);
 // exit status, and the reason on `err` when nothing was printed.
 ExitCode printPicture(const image::Raster &picture, const PrintCommandOptions &options,
                       std::ostream &err);
+
+// The notification on the session bus, waited for (the process may end
+// right after).
+void notifyDesktop(ports::NotificationKind kind, const std::string &summary,
+                   const std::string &body);
 
 } // namespace r57::cli
