@@ -108,6 +108,10 @@ void addCaptureOptions(CLI::App &command, CaptureOptions &o) {
         ->excludes(album);
     command.add_flag("--no-auto-save", o.noAutoSave,
                      "Do not save the capture automatically, whatever the settings say");
+    command.add_flag("--copy", o.copy,
+                     "Also put the composed image on the desktop's clipboard (PNG, and the "
+                     "saved file); it stays there after r57cli ends, until something else is "
+                     "copied");
 }
 
 ExitCode captureExitCode(capture::CaptureEnd end) {
@@ -154,10 +158,10 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
         albumFolder = *current;
     }
     const auto autoSave = options.noAutoSave ? std::nullopt : destinations.autoSave;
-    if (options.output.empty() && albumFolder.empty() && !autoSave) {
+    if (options.output.empty() && albumFolder.empty() && !autoSave && !options.copy) {
         return out.fail(ExitCode::Usage,
                         "r57cli: give the composed image's file with -o, or let the capture "
-                        "join an album or be saved automatically");
+                        "join an album, be saved automatically or be copied (--copy)");
     }
     const bool toStandardOutput = options.output == kStandardOutputName;
     fs::path target(options.output);
@@ -197,6 +201,7 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
     request.tasks.saveTo = target;
     request.tasks.album = albumFolder;
     request.tasks.autoSave = autoSave;
+    request.tasks.copy = options.copy;
 
     const capture::CaptureOutcome outcome = capture::CaptureWorkflow(session.ports()).run(request);
     ExitCode code = captureExitCode(outcome.end);
@@ -226,9 +231,12 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
         }
         code = ExitCode::Cancelled;
     }
-    // The capture is whole, but a save it was asked for is missing.
+    // The capture is whole, but a save or copy it was asked for is missing.
     if (code == ExitCode::Ok && !outcome.autoSaveError.empty()) {
         code = ExitCode::FileError;
+    }
+    if (code == ExitCode::Ok && !outcome.copyError.empty()) {
+        code = ExitCode::Failure;
     }
     // The page's composition kept now, while nothing waits for it, so that
     // an export need not compose it again.
@@ -272,6 +280,11 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
     if (!outcome.autoSaveError.empty()) {
         result["autoSaveError"] = outcome.autoSaveError;
     }
+    if (options.copy) {
+        result["copied"] = outcome.copied;
+        if (!outcome.copyError.empty())
+            result["copyError"] = outcome.copyError;
+    }
     if (toStandardOutput && code == ExitCode::Ok) {
         if (!staged.send()) {
             return out.fail(ExitCode::FileError,
@@ -286,6 +299,9 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
     }
     if (code == ExitCode::Ok && !outcome.autoSaved.empty()) {
         text += std::string(text.empty() ? "" : "\n") + "saved " + outcome.autoSaved.string();
+    }
+    if (code == ExitCode::Ok && outcome.copied) {
+        text += std::string(text.empty() ? "" : "\n") + "copied to the clipboard";
     }
     out.result(result, text);
     return code;

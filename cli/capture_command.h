@@ -23,6 +23,7 @@ struct CaptureOptions {
     std::string album; // the album it joins (folder name or title); default: the current one
     bool noAlbum = false;
     bool noAutoSave = false; // the options file's automatic save left out
+    bool copy = false;       // onto the desktop's clipboard
 };
 
 // Where captures go besides -o, as the options file says: the folder of

@@ -24,6 +24,11 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, bool withP
     addBoardCommands(app, request);
     addImageCommands(app, request, withPrint);
     addAlbumCommands(app, request.album, [&request] { request.command = Command::Album; });
+    // Left out of the help: --copy starts it.
+    CLI::App *hold = app.add_subcommand("hold-clipboard", "");
+    hold->group("");
+    hold->add_option("--file", request.clipboardFile);
+    hold->callback([&request] { request.command = Command::HoldClipboard; });
     ParsedCommandLine parsed;
     try {
         app.parse(argc, argv);

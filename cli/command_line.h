@@ -26,7 +26,8 @@ enum class Command {
     Detect,
     Compose,
     Print,
-    Album
+    Album,
+    HoldClipboard // started by --copy, not by people
 };
 
 struct CommandRequest {
@@ -41,6 +42,7 @@ struct CommandRequest {
     ComposeOptions compose;
     PrintCommandOptions print;
     AlbumOptions album;
+    std::string clipboardFile; // hold-clipboard: the saved file offered too
 };
 
 struct ParsedCommandLine {

@@ -41,6 +41,9 @@ void addImageCommands(CLI::App &app, CommandRequest &request, bool withPrint) {
         ->expected(2)
         ->check(CLI::NonNegativeNumber);
     c->add_flag("--json", compose->json, "Print the corners used and the output size as JSON");
+    c->add_flag("--copy", compose->copy,
+                "Also put the composed image on the desktop's clipboard (PNG, and the written "
+                "file); it stays there after r57cli ends, until something else is copied");
     c->callback([&request] { request.command = Command::Compose; });
 
     if (!withPrint) {

@@ -1,11 +1,14 @@
 #include "image_compose.h"
 
+#include "clipboard_handoff.h"
 #include "standard_output.h"
 
+#include "capture/board_messages.h"
 #include "capture/settings_rules.h"
 #include "image/codecs/read_image_file.h"
 #include "image/detection/found_marks.h"
 #include "output/file_type.h"
+#include "output/save_composed_scan.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -143,7 +146,7 @@ ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &se
         return reportScanFailure(scan, options.board, err);
 
     const output::SaveReport saved =
-        output::SaveComposedScan(scan, target, *kind, /*freeLayers=*/true);
+        output::SaveComposedScan(scan, target, *kind, /*freeLayers=*/!options.copy);
     switch (saved.outcome) {
     case output::SaveOutcome::Saved:
     case output::SaveOutcome::Cancelled:
@@ -167,6 +170,21 @@ ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &se
         if (!staged.send()) {
             err << "r57cli: the image could not be written to standard output\n";
             return ExitCode::FileError;
+        }
+    }
+    if (options.copy) {
+        const std::optional<std::string> png = output::composedPng(scan, true);
+        std::error_code error;
+        const std::string why =
+            png ? DesktopClipboard().offerImage(
+                      *png, toStandardOutput ? std::filesystem::path()
+                                             : std::filesystem::absolute(target, error))
+                : "the image could not be made";
+        if (!why.empty()) {
+            err << "r57cli: "
+                << capture::withReason("The image could not be copied to the clipboard.", why)
+                << "\n";
+            return ExitCode::Failure;
         }
     }
     if (options.json)

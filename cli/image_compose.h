@@ -47,7 +47,8 @@ struct ComposeOptions {
     // values ask for the strips. Empty: no strips.
     std::vector<int> strips;
     bool json = false;
-    std::string type; // with -o -: jpg, png or pdf
+    std::string type;  // with -o -: jpg, png or pdf
+    bool copy = false; // also onto the desktop's clipboard
 };
 
 ExitCode runDetect(const DetectOptions &options, const config::IniSettings &settings,

@@ -78,6 +78,8 @@ ExitCode runRequest(const CommandRequest &r) {
 #else
         break;
 #endif
+    case Command::HoldClipboard:
+        break; // run before the settings are read
     }
     return ExitCode::Usage;
 }
@@ -90,6 +92,11 @@ int run(int argc, char **argv) {
     if (!parsed.request) {
         return toInt(parsed.exit);
     }
+#ifdef R57_WITH_DISPLAY_GRAB
+    if (parsed.request->command == Command::HoldClipboard) {
+        return runHoldClipboard(parsed.request->clipboardFile);
+    }
+#endif
     return toInt(runRequest(*parsed.request));
 }
 

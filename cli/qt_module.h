@@ -27,6 +27,10 @@ struct QtModuleEntries {
     // A desktop notification, waited for; nothing when no service answers.
     void (*notify)(ports::NotificationKind kind, const std::string &summary,
                    const std::string &body);
+    // Takes the clipboard with `png` (and `savedFile` as a URI when given),
+    // says "ok" or why not on standard output, closes it, and serves the
+    // clipboard until another program takes it: the exit status.
+    int (*holdClipboard)(const std::string &png, const std::string &savedFile);
 };
 
 // The module's entries, loaded at the first call and kept to the end of the

@@ -1,8 +1,11 @@
 #include "qt_services.h"
 
+#include "clipboard_handoff.h"
 #include "desktop_services.h"
 #include "display_screen.h"
 #include "qt_module.h"
+
+#include <cstdio>
 
 namespace r57::cli {
 
@@ -21,6 +24,21 @@ void registerQtModuleServices() {
             if (const QtModuleEntries *qt = loadQtModule(ignored))
                 qt->notify(kind, summary, body);
         });
+    setOwnClipboardHolder(true);
+}
+
+int runHoldClipboard(const std::string &savedFile) {
+    std::string png;
+    char buffer[65536];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, stdin))
+        png.append(buffer, n);
+    std::string failure;
+    const QtModuleEntries *qt = loadQtModule(failure);
+    if (qt == nullptr) {
+        std::printf("%s\n", failure.c_str());
+        return 1;
+    }
+    return qt->holdClipboard(png, savedFile);
 }
 
 } // namespace r57::cli

@@ -63,7 +63,7 @@ std::optional<ExitCode> WorkflowSession::prepare(const ConnectionOptions &option
 
 capture::WorkflowPorts WorkflowSession::ports() {
     return {ui,     board.clock,        window,  board.lan, board.usb, texts,
-            values, board.dataFolder(), nullptr, &notifier};
+            values, board.dataFolder(), nullptr, &notifier, &clipboard};
 }
 
 } // namespace r57::cli

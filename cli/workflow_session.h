@@ -7,6 +7,7 @@
 #include "capture/capture_request.h"
 #include "capture/headless_main_window.h"
 #include "capture/workflow_ports.h"
+#include "clipboard_handoff.h"
 #include "desktop_services.h"
 #include "exit_codes.h"
 #include "terminal_ui.h"
@@ -52,6 +53,7 @@ public:
     // The received LAN image lands in a private folder of this command's own.
     adapters::RealBoardPorts board;
     SessionNotifier notifier;
+    DesktopClipboard clipboard;
 };
 
 } // namespace r57::cli

@@ -40,6 +40,32 @@ void saveAutomatically(WorkflowPorts &ports, const AutoSaveTask &task, image::Co
         ports.notifier->notify(ports::NotificationKind::Done, "Capture saved", saved.file.string());
 }
 
+// The image a save writes, as PNG, with the file saved last (if any) for
+// those that take a file.
+void copyToClipboard(WorkflowPorts &ports, image::ComposedScan &scan, bool freeLayers,
+                     const fs::path &savedFile, CaptureOutcome &outcome) {
+    const std::string message = "The capture could not be copied to the clipboard.";
+    const auto fail = [&](std::string reason) {
+        outcome.copyError = std::move(reason);
+        if (ports.notifier != nullptr)
+            ports.notifier->notify(ports::NotificationKind::Failed, message, outcome.copyError);
+        ports.ui.showMessage(withReason(message, outcome.copyError));
+    };
+    if (ports.clipboard == nullptr)
+        return fail("no clipboard here");
+    const std::optional<std::string> png = output::composedPng(scan, freeLayers);
+    if (!png)
+        return fail("the image could not be made");
+    std::error_code error;
+    const fs::path file = savedFile.empty() ? fs::path() : fs::absolute(savedFile, error);
+    if (std::string why = ports.clipboard->offerImage(*png, file); !why.empty())
+        return fail(std::move(why));
+    outcome.copied = true;
+    if (ports.notifier != nullptr)
+        ports.notifier->notify(ports::NotificationKind::Done, "Capture copied to the clipboard",
+                               file.empty() ? std::string() : file.string());
+}
+
 } // namespace
 
 CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &request,
@@ -90,8 +116,8 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
             return failed(CaptureEnd::SaveFailed, texts.MsgFileSaveErr,
                           tasks.saveTo.string() + ": not a .jpg, .jpeg, .png or .pdf name");
         }
-        outcome.saved =
-            output::SaveComposedScan(scan, tasks.saveTo, *type, !show && !tasks.autoSave);
+        outcome.saved = output::SaveComposedScan(scan, tasks.saveTo, *type,
+                                                 !show && !tasks.autoSave && !tasks.copy);
         if (outcome.saved.outcome != output::SaveOutcome::Saved) {
             const std::string why = output::saveFailureReason(outcome.saved);
             return failed(CaptureEnd::SaveFailed, texts.MsgFileSaveErr,
@@ -100,7 +126,10 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
     }
 
     if (scan.composed() && tasks.autoSave)
-        saveAutomatically(ports, *tasks.autoSave, scan, !show, outcome);
+        saveAutomatically(ports, *tasks.autoSave, scan, !show && !tasks.copy, outcome);
+    if (scan.composed() && tasks.copy)
+        copyToClipboard(ports, scan, !show,
+                        !tasks.saveTo.empty() ? tasks.saveTo : outcome.autoSaved, outcome);
 
     if (!tasks.album.empty()) {
         album::NewPage page = album::newPageFor(scan, boardFile);

@@ -20,12 +20,14 @@ struct AutoSaveTask {
 };
 
 // What happens to a capture's composition, in this order: the board's own
-// scan is kept, the composition saved (to a name, then automatically), the
-// capture added to an album as a page, then shown.
+// scan is kept, the composition saved (to a name, then automatically) and
+// copied to the clipboard, the capture added to an album as a page, then
+// shown.
 struct CaptureTasks {
     std::filesystem::path keepScan; // the board's file copied here
     std::filesystem::path saveTo;   // written in the type its name ends in
     std::optional<AutoSaveTask> autoSave{};
+    bool copy = false;           // onto the clipboard, as PNG (and the saved file)
     std::filesystem::path album; // the album folder it joins; empty: none
     bool show = false;           // the image window shows it
 };

@@ -46,6 +46,9 @@ struct CaptureOutcome {
     // The automatic save: the file written, or why it was not.
     std::filesystem::path autoSaved{};
     std::string autoSaveError{};
+    // The copy task: done, or why not.
+    bool copied = false;
+    std::string copyError{};
 };
 
 class CaptureWorkflow {

@@ -6,6 +6,7 @@
 #include "capture/working_values.h"
 #include "config/ini_settings.h"
 #include "ports/board_channel.h"
+#include "ports/clipboard.h"
 #include "ports/clock.h"
 #include "ports/desktop_notifier.h"
 #include "ports/main_window.h"
@@ -31,6 +32,8 @@ struct WorkflowPorts {
     ScanView *view;
     // Tells of the tasks that finish without a window; none: not told.
     ports::DesktopNotifier *notifier = nullptr;
+    // Where the copy task puts a capture; none: it fails.
+    ports::Clipboard *clipboard = nullptr;
 };
 
 // Waits in 10 ms steps of the clock, letting the Ui process its pending

@@ -1,5 +1,8 @@
 #include "output/save_composed_scan.h"
 
+#include "output/byte_sink.h"
+#include "output/png_encoder.h"
+
 #include <system_error>
 
 namespace r57::output {
@@ -40,6 +43,14 @@ SaveReport SaveComposedScan(image::ComposedScan &scan, const std::filesystem::pa
     };
     report.outcome = SaveImageFile(source, path, type, std::string(), hooks);
     return report;
+}
+
+std::optional<std::string> composedPng(image::ComposedScan &scan, bool freeLayers) {
+    OutputImage image = MakeOutputImage(composedScanSource(scan, freeLayers));
+    MemorySink png;
+    if (image.status != OutputImageStatus::Ok || !encodePng(image.image, png))
+        return std::nullopt;
+    return std::move(png.bytes);
 }
 
 std::string saveFailureReason(const SaveReport &report) {

@@ -8,6 +8,7 @@
 #include "output/save_image_file.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace r57::output {
@@ -29,6 +30,10 @@ OutputSource composedScanSource(image::ComposedScan &scan, bool freeLayers);
 // the merged image and the output.
 SaveReport SaveComposedScan(image::ComposedScan &scan, const std::filesystem::path &path,
                             FileTypeCode type, bool freeLayers);
+
+// The image a save writes, as PNG bytes (for a clipboard); nothing when it
+// could not be made.
+std::optional<std::string> composedPng(image::ComposedScan &scan, bool freeLayers);
 
 // The reason of a failed save in a few words ("No space left on device",
 // the PDF library's error), empty when there is none to give.

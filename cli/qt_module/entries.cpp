@@ -3,9 +3,9 @@
 
 namespace {
 
-constexpr r57::cli::QtModuleEntries kEntries{sizeof(r57::cli::QtModuleEntries), R57_VERSION_TEXT,
-                                             &r57::cli::newDisplayGrab, &r57::cli::printPicture,
-                                             &r57::cli::notifyDesktop};
+constexpr r57::cli::QtModuleEntries kEntries{
+    sizeof(r57::cli::QtModuleEntries), R57_VERSION_TEXT,         &r57::cli::newDisplayGrab,
+    &r57::cli::printPicture,           &r57::cli::notifyDesktop, &r57::cli::holdClipboard};
 
 } // namespace
 

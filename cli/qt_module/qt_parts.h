@@ -24,4 +24,7 @@ ExitCode printPicture(const image::Raster &picture, const PrintCommandOptions &o
 void notifyDesktop(ports::NotificationKind kind, const std::string &summary,
                    const std::string &body);
 
+// The clipboard held as the entry table says.
+int holdClipboard(const std::string &png, const std::string &savedFile);
+
 } // namespace r57::cli

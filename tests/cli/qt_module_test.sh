@@ -12,7 +12,7 @@ private_libdir=$3
 module=$(dirname "$r57cli")/libr57cli-qt.so
 
 . "$(dirname "$0")/../app/shell/xvfb_lib.sh"
-require_tools Xvfb xrandr convert display readelf perl realpath
+require_tools Xvfb xrandr convert display readelf perl realpath xclip compare pgrep
 begin_work
 diagnose() {
   [[ -f $work/err ]] && sed 's/^/  r57cli: /' "$work/err" | tail -20
@@ -91,5 +91,40 @@ QT_QPA_PLATFORM=xcb R57_SCREENSHOT_BACKEND=x11 \
   "$r57cli" capture --connect usb -o "$work/grabbed.png" --json >"$work/out" 2>"$work/err" ||
   fail "capture with the display grab: $(cat "$work/out")"
 [[ -s $work/grabbed.png ]] || fail "capture with the display grab wrote no image"
+
+# --copy: the composed image stays on the clipboard after r57cli ended, in
+# r57cli's own holder (image/png and the saved file), until something else
+# is copied; without the module xclip holds it.
+holders() { pgrep -f "r57cli hold-clipboard" >/dev/null; }
+clipboard() { xclip -selection clipboard -o "$@"; }
+"$r57cli" capture --connect usb --screenshot "$work/shot.png" -o "$work/copied.png" --copy \
+  --json >"$work/out" 2>"$work/err" || fail "capture --copy: $(cat "$work/out")"
+grep -q '"copied": *true' "$work/out" || fail "capture --copy did not say it copied: $(cat "$work/out")"
+holders || fail "no clipboard holder stayed after r57cli ended"
+clipboard -t TARGETS | grep -qx 'image/png' || fail "the clipboard offers no image/png: $(clipboard -t TARGETS)"
+clipboard -t text/uri-list | grep -qF "file://$work/copied.png" ||
+  fail "the clipboard does not name the saved file: $(clipboard -t text/uri-list)"
+clipboard -t image/png >"$work/pasted.png"
+[[ $(compare -metric AE "$work/pasted.png" "$work/copied.png" null: 2>&1) == 0 ]] ||
+  fail "the pasted image differs from the saved one"
+echo other | xclip -selection clipboard
+wait_for 10 "the holder to end once something else was copied" eval '! holders'
+
+"$alone" capture --connect usb --screenshot "$work/shot.png" -o "$work/copied2.png" --copy \
+  >"$work/out" 2>"$work/err" || fail "capture --copy without the module: $(cat "$work/err")"
+clipboard -t image/png >"$work/pasted2.png"
+[[ $(compare -metric AE "$work/pasted2.png" "$work/copied2.png" null: 2>&1) == 0 ]] ||
+  fail "xclip holds another image than the saved one"
+"$r57cli" compose "$work/board.png" "$work/shot.png" -o "$work/composed.png" --copy \
+  >"$work/out" 2>"$work/err" || fail "compose --copy: $(cat "$work/err")"
+clipboard -t image/png >"$work/pasted3.png"
+[[ $(compare -metric AE "$work/pasted3.png" "$work/composed.png" null: 2>&1) == 0 ]] ||
+  fail "compose --copy put another image on the clipboard than it wrote"
+echo other | xclip -selection clipboard
+wait_for 10 "the holder to end" eval '! holders'
+env -u DISPLAY "$r57cli" capture --connect usb --screenshot "$work/shot.png" --no-album --copy \
+  >"$work/out" 2>"$work/err" && status=0 || status=$?
+[[ $status -eq 1 ]] || fail "capture --copy without a display ended with $status, not 1"
+grep -q "no desktop session" "$work/err" || fail "no word of the missing display: $(cat "$work/err")"
 
 echo "r57cli's Qt module checked"
