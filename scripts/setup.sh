@@ -9,12 +9,13 @@ packages=(
   libhpdf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libdeflate-dev
   libcli11-dev nlohmann-json3-dev libblkid-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick iproute2 attr dbus-daemon
+  xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick iproute2 attr dbus-daemon
+  xdg-utils python3
   libcups2-dev cups cups-client printer-driver-cups-pdf poppler-utils qpdf
   help2man man-db desktop-file-utils appstream dpkg-dev file librsvg2-bin
 )
 if [[ "${R57_WITH_CHECKS:-0}" == 1 ]]; then
-  packages+=(clang-format clang-tidy python3)
+  packages+=(clang-format clang-tidy)
 fi
 if [[ "${R57_WITH_BENCH_EXTRAS:-0}" == 1 ]]; then
   packages+=(libopencv-dev img2pdf hyperfine poppler-utils)

@@ -4,6 +4,7 @@
 #include "album/page_composition.h"
 #include "gui/album/album_window_detail.h"
 #include "gui/qt_raster/raster_qimage.h"
+#include "gui/share/clipboard_offer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -153,6 +154,8 @@ AlbumWindow::AlbumWindow(fs::path albums, QWidget *parent)
     laterAction->setShortcut(Qt::CTRL | Qt::Key_Right);
     deleteAction = new QAction(s->standardIcon(QStyle::SP_TrashIcon), tr("Delete"), this);
     deleteAction->setShortcut(QKeySequence::Delete);
+    copyAction = new QAction(QIcon::fromTheme(QStringLiteral("edit-copy")), tr("Copy"), this);
+    copyAction->setShortcut(QKeySequence::Copy);
     renameAction = new QAction(tr("Rename…"), this);
     renameAction->setShortcut(Qt::Key_F2);
     newAlbumAction =
@@ -163,8 +166,8 @@ AlbumWindow::AlbumWindow(fs::path albums, QWidget *parent)
     exportPdfAction->setShortcut(Qt::CTRL | Qt::Key_E);
     exportImagesAction = new QAction(tr("Export images…"), this);
     exportImagesAction->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
-    for (QAction *action : {openAction, earlierAction, laterAction, deleteAction, renameAction,
-                            newAlbumAction, exportPdfAction, exportImagesAction}) {
+    for (QAction *action : {openAction, earlierAction, laterAction, deleteAction, copyAction,
+                            renameAction, newAlbumAction, exportPdfAction, exportImagesAction}) {
         action->setToolTip(
             action->shortcut().isEmpty()
                 ? action->text()
@@ -176,6 +179,8 @@ AlbumWindow::AlbumWindow(fs::path albums, QWidget *parent)
     connect(earlierAction, &QAction::triggered, this, [this] { moveSelected(-1); });
     connect(laterAction, &QAction::triggered, this, [this] { moveSelected(1); });
     connect(deleteAction, &QAction::triggered, this, [this] { deleteSelected(); });
+    connect(copyAction, &QAction::triggered, this, [this] { copySelected(); });
+    m_clipboard = new share::ClipboardOffer(this);
     connect(renameAction, &QAction::triggered, this, [this] { renameAlbum(); });
     connect(newAlbumAction, &QAction::triggered, this, [this] { newAlbum(); });
     connect(exportPdfAction, &QAction::triggered, this, [this] { exportPdf(); });
@@ -205,6 +210,7 @@ AlbumWindow::AlbumWindow(fs::path albums, QWidget *parent)
     pageBar->addAction(earlierAction);
     pageBar->addAction(laterAction);
     pageBar->addAction(deleteAction);
+    pageBar->addAction(copyAction);
     m_pageCount = new QLabel;
     m_pageCount->setContentsMargins(4, 0, 8, 0);
     statusBar()->addPermanentWidget(m_pageCount);
@@ -396,6 +402,7 @@ void AlbumWindow::updateActions() {
     earlierAction->setEnabled(selected && row > 0);
     laterAction->setEnabled(selected && row + 1 < count);
     deleteAction->setEnabled(selected);
+    copyAction->setEnabled(selected && record(selectedPage()) != nullptr);
     renameAction->setEnabled(album);
     exportPdfAction->setEnabled(album && !m_contents->pages.empty() && !m_export);
     exportImagesAction->setEnabled(album && !m_contents->pages.empty() && !m_export);

@@ -34,6 +34,10 @@ class QListWidgetItem;
 class QProgressDialog;
 class QTimer;
 
+namespace r57::share {
+class ClipboardOffer;
+}
+
 namespace r57::album {
 
 // Where an export as images goes.
@@ -94,6 +98,8 @@ public:
     // Moves the selected page `step` places (-1 earlier, +1 later).
     void moveSelected(int step);
     void deleteSelected();
+    // Puts the selected page on the clipboard, as an export writes it.
+    void copySelected();
     void renameAlbum();
     void exportPdf();
     void exportImages();
@@ -104,6 +110,7 @@ public:
     QAction *earlierAction = nullptr;
     QAction *laterAction = nullptr;
     QAction *deleteAction = nullptr;
+    QAction *copyAction = nullptr;
     QAction *renameAction = nullptr;
     QAction *newAlbumAction = nullptr;
     QAction *exportPdfAction = nullptr;
@@ -155,6 +162,7 @@ private:
     QThreadPool m_thumbnailPool;
     std::unique_ptr<ExportRun> m_export;
     QProgressDialog *m_progress = nullptr;
+    share::ClipboardOffer *m_clipboard = nullptr;
 };
 
 } // namespace r57::album

@@ -4,6 +4,9 @@
 #include "album/album_library.h"
 #include "album/page_composition.h"
 #include "gui/album/album_window_detail.h"
+#include "gui/qt_raster/raster_qimage.h"
+#include "gui/share/clipboard_offer.h"
+#include "gui/share/image_mime_data.h"
 #include "platform/system/folders.h"
 
 #include <QAction>
@@ -33,6 +36,19 @@ std::string fileNameFor(std::string title) {
     if (title.empty() || title.front() == '.')
         title.insert(0, "album");
     return title;
+}
+
+// The page as an export writes it: its kept composition when there is one
+// (made and kept now when not), else composed afresh.
+QImage pageOutputImage(const fs::path &album, const PageRecord &page, std::string &problem) {
+    if (composedPage(album, page, problem)) {
+        const QImage kept(pathText(composedPageFile(album, page)));
+        if (!kept.isNull())
+            return kept.convertToFormat(QImage::Format_RGB888);
+    }
+    if (const std::optional<image::Raster> image = pageImage(album, page, problem))
+        return image::toQImage(*image);
+    return {};
 }
 
 } // namespace
@@ -108,6 +124,24 @@ void AlbumWindow::deleteSelected() {
     if (pageList->count() > 0)
         pageList->setCurrentRow(std::min(row, pageList->count() - 1));
     statusBar()->showMessage(tr("Deleted %1.").arg(name));
+}
+
+void AlbumWindow::copySelected() {
+    const PageRecord *page = record(selectedPage());
+    if (page == nullptr)
+        return;
+    const int position = pageList->currentRow() + 1;
+    std::string problem;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const QImage image = pageOutputImage(m_album, *page, problem);
+    QApplication::restoreOverrideCursor();
+    if (image.isNull()) {
+        showError(tr("Page %1 could not be copied: %2").arg(position).arg(text(problem)));
+        return;
+    }
+    statusBar()->showMessage(m_clipboard->offer(share::imageMimeData(image))
+                                 ? tr("Page %1 copied to the clipboard.").arg(position)
+                                 : m_clipboard->message());
 }
 
 void AlbumWindow::renameAlbum() {

@@ -7,6 +7,7 @@
 #include "gui/output/print_controller.h"
 #include "gui/output/save_controller.h"
 #include "gui/screen/enumerate_monitors.h"
+#include "gui/share/clipboard_offer.h"
 #include "image/window_model/projection_handles.h"
 
 #include <QApplication>
@@ -69,6 +70,10 @@ ImageWindow::ImageWindow(const config::IniSettings &settings)
     saveAction = fileMenu->addAction(QString(), this, [this] { saveActionClick(); });
     fileMenu->addSeparator();
     printAction = fileMenu->addAction(QString(), this, [this] { printActionClick(); });
+    sendMailAction =
+        fileMenu->addAction(tr("Send by &e-mail…"), this, [this] { sendByMailActionClick(); });
+    openWithAction = fileMenu->addAction(tr("&Open with the default viewer"), this,
+                                         [this] { openWithActionClick(); });
     fileMenu->addSeparator();
     undoAction = fileMenu->addAction(tr("Undo adjustment"), this, [this] { undoAdjustment(); });
     undoAction->setShortcut(QKeySequence::Undo);
@@ -76,6 +81,9 @@ ImageWindow::ImageWindow(const config::IniSettings &settings)
     redoAction->setShortcuts(redoShortcuts());
     ResetArea =
         fileMenu->addAction(tr("Reset to detected area"), this, [this] { resetToDetectedArea(); });
+    editMenu = menus->addMenu(tr("&Edit"));
+    copyAction = editMenu->addAction(tr("&Copy"), this, [this] { copyActionClick(); });
+    copyAction->setShortcut(QKeySequence::Copy);
     albumMenu = menus->addMenu(tr("Album"));
     showAlbumAction = albumMenu->addAction(tr("Show album"), this, [this] {
         if (m_host.showAlbum)
@@ -94,10 +102,17 @@ ImageWindow::ImageWindow(const config::IniSettings &settings)
     aspectButton = makeButton(buttonPanel, aspectGlyph(), m_settings.HintAspect);
     fullScreenButton = makeButton(buttonPanel, fullScreenGlyph(), m_settings.HintActualSize);
     printButton = makeButton(buttonPanel, printGlyph(), m_settings.HintPrint);
+    copyButton = makeButton(buttonPanel, copyGlyph(), tr("Copy the image (Ctrl+C)").toStdString());
+    dragButton = makeButton(
+        buttonPanel, dragGlyph(),
+        tr("Drag the image into another program (or Ctrl+drag on the image)").toStdString());
+    dragButton->setCursor(Qt::OpenHandCursor);
     connect(saveButton, &QToolButton::clicked, this, [this] { saveButtonClick(); });
     connect(aspectButton, &QToolButton::clicked, this, [this] { aspectButtonClick(); });
     connect(fullScreenButton, &QToolButton::clicked, this, [this] { fullScreenButtonClick(); });
     connect(printButton, &QToolButton::clicked, this, [this] { printButtonClick(); });
+    connect(copyButton, &QToolButton::clicked, this, [this] { copyActionClick(); });
+    m_clipboard = new share::ClipboardOffer(this);
 
     boardView = new LayeredView(buttonPanel);
     boardView->setBorderShown(true);
@@ -141,6 +156,9 @@ ImageWindow::ImageWindow(const config::IniSettings &settings)
             [this] { applyLayout(m_layout.notify(WindowTrigger::MoveResizeEnd, windowState())); });
 
     buttonPanel->installEventFilter(this);
+    // A press there may become a drag of the image (dragGesture).
+    dragButton->installEventFilter(this);
+    boardView->installEventFilter(this);
     FormCreate();
 }
 
@@ -167,11 +185,8 @@ void ImageWindow::FormCreate() {
     overwriteAction->setText(text(m_settings.SubMenuOverWrite));
     saveAction->setText(text(m_settings.SubMenuSave));
     printAction->setText(text(m_settings.SubMenuPrint));
-    const ButtonRow row = imageWindowButtonRow(false);
-    saveButton->move(row.save, kButtonTop);
     aspectButton->hide();
-    fullScreenButton->move(row.fullScreen, kButtonTop);
-    printButton->move(row.print, kButtonTop);
+    placeButtons(imageWindowButtonRow(false));
     resize(800, 600);
     showAlbumAction->setEnabled(false);
     newAlbumAction->setEnabled(false);
@@ -208,17 +223,23 @@ void ImageWindow::PrepareImageWindow() {
     aspectButton->show();
     fullScreenButton->show();
     const ButtonRow row = imageWindowButtonRow(m_model.AspectChangeAvailable());
-    saveButton->move(row.save, kButtonTop);
     aspectButton->setVisible(row.aspectShown);
-    if (row.aspectShown)
-        aspectButton->move(row.aspect, kButtonTop);
-    fullScreenButton->move(row.fullScreen, kButtonTop);
-    printButton->move(row.print, kButtonTop);
+    placeButtons(row);
     if (const Raster *base = m_model.baseImage())
         boardView->setBaseImage(*base);
     boardView->refresh();
     if (isHidden())
         show();
+}
+
+void ImageWindow::placeButtons(const ButtonRow &row) {
+    saveButton->move(row.save, kButtonTop);
+    if (row.aspectShown)
+        aspectButton->move(row.aspect, kButtonTop);
+    fullScreenButton->move(row.fullScreen, kButtonTop);
+    printButton->move(row.print, kButtonTop);
+    copyButton->move(row.copy, kButtonTop);
+    dragButton->move(row.drag, kButtonTop);
 }
 
 void ImageWindow::PlaceImageWindow() {
@@ -297,6 +318,8 @@ void ImageWindow::moveEvent(QMoveEvent *event) {
 }
 
 bool ImageWindow::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == dragButton || watched == boardView) && dragGesture(watched == boardView, event))
+        return true;
     // The pointer over the window outside the display ends every press.
     if (watched == buttonPanel && event->type() == QEvent::MouseMove)
         applyAdjustment(m_adjuster.leave());

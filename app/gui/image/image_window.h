@@ -16,6 +16,7 @@
 #include "output/output_source.h"
 #include "output/save_commands.h"
 
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
@@ -26,9 +27,11 @@
 #include <string>
 
 class QAction;
+class QImage;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QProgressBar;
 class QTimer;
 class QToolButton;
@@ -37,6 +40,11 @@ namespace r57::output {
 class PrintController;
 class SaveProgressDialog;
 } // namespace r57::output
+
+namespace r57::share {
+class ClipboardOffer;
+struct DesktopTool;
+} // namespace r57::share
 
 namespace r57::image {
 
@@ -145,14 +153,35 @@ public:
     void redoAdjustment();
     void resetToDetectedArea();
 
+    // Handing the image to other programs, as a save would write it: the
+    // clipboard (with the saved file too while it matches), a drag, the
+    // mail program and the default viewer. Files handed over are written
+    // into the program's private folder (share::handoffFolder()).
+    void copyActionClick();
+    void sendByMailActionClick();
+    void openWithActionClick();
+    // What a drag offers: the image as a PNG file in the private folder and
+    // as image/png. Null when nothing can be dragged (a failed write has
+    // been reported).
+    std::unique_ptr<QMimeData> dragMimeData();
+    // Asks which type to send by e-mail (default: a list, JPEG first);
+    // nothing when the user cancels.
+    void setMailTypeQuestion(std::function<std::optional<output::FileTypeCode>()> ask) {
+        m_askMailType = std::move(ask);
+    }
+
     QMenuBar *menus = nullptr;
     QMenu *fileMenu = nullptr;
     QAction *overwriteAction = nullptr;
     QAction *saveAction = nullptr;
     QAction *printAction = nullptr;
+    QAction *sendMailAction = nullptr;
+    QAction *openWithAction = nullptr;
     QAction *ResetArea = nullptr;
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
+    QMenu *editMenu = nullptr;
+    QAction *copyAction = nullptr;
     QMenu *albumMenu = nullptr;
     QAction *showAlbumAction = nullptr;
     QAction *newAlbumAction = nullptr;
@@ -161,6 +190,9 @@ public:
     QToolButton *aspectButton = nullptr;
     QToolButton *fullScreenButton = nullptr;
     QToolButton *printButton = nullptr;
+    QToolButton *copyButton = nullptr;
+    // Dragged (not clicked): the image leaves the window.
+    QToolButton *dragButton = nullptr;
     LayeredView *boardView = nullptr;
     QProgressBar *statusProgress = nullptr;
     QLabel *StatusLine = nullptr;
@@ -197,6 +229,17 @@ private:
     ImageWindowInputs inputs() const;
     void wireSaveController();
     void imageSaved(const std::filesystem::path &file);
+    void placeButtons(const ButtonRow &row);
+
+    // Output actions (image_window_share.cpp).
+    QImage outputImage();
+    std::optional<std::filesystem::path> writeHandoffFile(const output::OutputSource &source,
+                                                          output::FileTypeCode type);
+    bool toolFound(const share::DesktopTool &tool);
+    void handFile(const share::DesktopTool &tool, output::FileTypeCode type);
+    std::optional<output::FileTypeCode> askMailType();
+    bool dragGesture(bool needsControl, QEvent *event);
+    void startDrag();
 
     // What a save writes beyond the layers' pixels: where the projection is
     // and how the strips are shown.
@@ -236,6 +279,10 @@ private:
     int m_rewarpsStarted = 0;
     int m_rewarpsApplied = 0;
     std::optional<AlbumPage> m_albumPage;
+    share::ClipboardOffer *m_clipboard = nullptr;
+    std::function<std::optional<output::FileTypeCode>()> m_askMailType;
+    // Where a press that may become a drag of the image began.
+    std::optional<QPoint> m_dragStart;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QThreadPool>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -181,6 +182,11 @@ void ImageWindow::updateActions() {
     overwriteAction->setEnabled(composed);
     saveAction->setEnabled(composed);
     printAction->setEnabled(composed);
+    copyAction->setEnabled(composed);
+    sendMailAction->setEnabled(composed);
+    openWithAction->setEnabled(composed);
+    copyButton->setEnabled(composed);
+    dragButton->setEnabled(composed);
 }
 
 void ImageWindow::undoAdjustment() {

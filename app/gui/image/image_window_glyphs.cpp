@@ -94,4 +94,34 @@ QIcon printGlyph() {
     });
 }
 
+QIcon copyGlyph() {
+    return themed("edit-copy", [](QPainter &p) {
+        // Two sheets, the front one with lines of writing.
+        p.setPen(pen(kInk, 1.5));
+        p.setBrush(QColor(0xd5, 0xdb, 0xe1));
+        p.drawRoundedRect(QRectF(4, 3, 11, 14), 1.5, 1.5);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(9, 7, 11, 14), 1.5, 1.5);
+        p.setPen(pen(kAccent, 1.2));
+        p.drawLine(QPointF(12, 11), QPointF(17, 11));
+        p.drawLine(QPointF(12, 14), QPointF(17, 14));
+        p.drawLine(QPointF(12, 17), QPointF(15, 17));
+    });
+}
+
+QIcon dragGlyph() {
+    // No theme names a drag source; always drawn. A picture with an arrow
+    // leaving it at the bottom right.
+    return drawn([](QPainter &p) {
+        p.setPen(pen(kInk, 1.5));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(3, 3, 13, 11), 1.5, 1.5);
+        p.setPen(pen(kInk, 1.2));
+        p.drawPolyline(QPolygonF({{5, 12}, {8.5, 8}, {11, 10.5}, {12.5, 9}, {14, 11}}));
+        p.setPen(pen(kAccent, 2.2));
+        p.drawLine(QPointF(12, 12), QPointF(20, 20));
+        p.drawPolyline(QPolygonF({{20, 14.5}, {20, 20}, {14.5, 20}}));
+    });
+}
+
 } // namespace r57::image

@@ -9,5 +9,7 @@ QIcon saveGlyph();
 QIcon aspectGlyph();
 QIcon fullScreenGlyph();
 QIcon printGlyph();
+QIcon copyGlyph();
+QIcon dragGlyph();
 
 } // namespace r57::image

@@ -58,6 +58,20 @@ void SaveController::saveActionClick(const SaveTarget &target) {
 
 SaveOutcome SaveController::SaveImageFile(const OutputSource &source,
                                           const std::filesystem::path &path, FileTypeCode type) {
+    const SaveOutcome outcome = write(source, path, type);
+    if (outcome == SaveOutcome::Saved && m_saved) {
+        m_saved(path);
+    }
+    return outcome;
+}
+
+SaveOutcome SaveController::saveCopy(const OutputSource &source, const std::filesystem::path &path,
+                                     FileTypeCode type) {
+    return write(source, path, type);
+}
+
+SaveOutcome SaveController::write(const OutputSource &source, const std::filesystem::path &path,
+                                  FileTypeCode type) {
     SaveHooks hooks;
     hooks.message = [this](const std::string &text) {
         showOutputMessage(m_messages, m_parent, m_settings.MsgConfirmation, text);
@@ -83,9 +97,6 @@ SaveOutcome SaveController::SaveImageFile(const OutputSource &source,
         output::SaveImageFile(source, path, type, m_settings.MsgFileSaveErr, hooks);
     if (progressShown) {
         m_progress->finish();
-    }
-    if (outcome == SaveOutcome::Saved && m_saved) {
-        m_saved(path);
     }
     return outcome;
 }

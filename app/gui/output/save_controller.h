@@ -50,11 +50,17 @@ public:
     // The save core with the progress dialog and the messages.
     SaveOutcome SaveImageFile(const OutputSource &source, const std::filesystem::path &path,
                               FileTypeCode type);
+    // The same save for a copy handed to another program: the saved handler
+    // is not told, so the shown image stays as saved or unsaved as it was.
+    SaveOutcome saveCopy(const OutputSource &source, const std::filesystem::path &path,
+                         FileTypeCode type);
 
     ImageSaveState &state() { return m_state; }
 
 private:
     SaveCommandContext context(const SaveTarget &target);
+    SaveOutcome write(const OutputSource &source, const std::filesystem::path &path,
+                      FileTypeCode type);
 
     const config::IniSettings &m_settings;
     ImageSaveState &m_state;

@@ -15,6 +15,8 @@ ButtonRow imageWindowButtonRow(bool aspectChangeAvailable) {
     }
     row.fullScreen = next;
     row.print = next + kButtonStep;
+    row.copy = row.print + kButtonStep;
+    row.drag = row.copy + kButtonStep;
     return row;
 }
 

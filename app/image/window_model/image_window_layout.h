@@ -22,12 +22,15 @@ inline constexpr int kButtonStep = 38;
 
 // Left of each button of the row (all at top kButtonTop). The aspect button
 // exists only for wide boards; without it the buttons after it move left.
+// Copy and the drag handle come last, so the others keep their places.
 struct ButtonRow {
     int save = 0;
     bool aspectShown = false;
     int aspect = 0; // meaningful when aspectShown
     int fullScreen = 0;
     int print = 0;
+    int copy = 0;
+    int drag = 0;
     friend bool operator==(const ButtonRow &, const ButtonRow &) = default;
 };
 

@@ -8,12 +8,14 @@ namespace {
 constexpr Size kScreen{1920, 1080};
 
 TEST(ImageWindowButtonRow, WideBoardsShowTheAspectButton) {
-    EXPECT_EQ(imageWindowButtonRow(true), (ButtonRow{0, true, 38, 76, 114}));
+    EXPECT_EQ(imageWindowButtonRow(true), (ButtonRow{0, true, 38, 76, 114, 152, 190}));
     const ButtonRow other = imageWindowButtonRow(false);
     EXPECT_FALSE(other.aspectShown);
     EXPECT_EQ(other.save, 0);
     EXPECT_EQ(other.fullScreen, 38);
     EXPECT_EQ(other.print, 76);
+    EXPECT_EQ(other.copy, 114);
+    EXPECT_EQ(other.drag, 152);
 }
 
 TEST(MonitorOrigin, TheMonitorHoldingTheMainWindow) {

@@ -4,20 +4,29 @@
 #include "qt_app.h"
 
 #include "config/ini_file_io.h"
+#include "desktop_tool_stub.h"
 #include "gui/image/image_window.h"
 #include "gui/image/layered_view.h"
 #include "gui/output/save_controller.h"
+#include "gui/qt_raster/raster_qimage.h"
+#include "gui/share/desktop_handoff.h"
 #include "image/window_model/projection_handles.h"
 #include "image_files.h"
+#include "scoped_env.h"
 #include "synthetic_raster.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QImageReader>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <optional>
 #include <string>
@@ -280,6 +289,178 @@ TEST_F(ImageWindowTest, LoadFailuresKeepTheShownImage) {
     test::writeBytes(m_dir.path() / "text.png", {'h', 'e', 'l', 'l', 'o'});
     EXPECT_EQ(m_window->openBoardFile(m_dir.path() / "text.png"), kLoadNoImage);
     EXPECT_TRUE(view().hasLayerImage(kProjectionLayer));
+}
+
+// ---- Handing the image to other programs
+
+QImage pngOf(const QMimeData &data) {
+    return QImage::fromData(data.data(QStringLiteral("image/png")), "PNG")
+        .convertToFormat(QImage::Format_RGB888);
+}
+
+QImage imageFile(const std::filesystem::path &file) {
+    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB888);
+}
+
+std::filesystem::path onlyUrl(const QMimeData &data) {
+    return data.urls().size() == 1 ? data.urls().front().toLocalFile().toStdString() : "";
+}
+
+std::vector<std::filesystem::path> handedOver() {
+    std::vector<std::filesystem::path> files;
+    for (const auto &entry : std::filesystem::directory_iterator(share::handoffFolder()))
+        files.push_back(entry.path());
+    return files;
+}
+
+TEST_F(ImageWindowTest, CopyPutsWhatASaveWritesOnTheClipboard) {
+    EXPECT_FALSE(m_window->copyAction->isEnabled()) << "nothing shown";
+    EXPECT_FALSE(m_window->dragButton->isEnabled());
+    EXPECT_EQ(m_window->dragMimeData(), nullptr);
+
+    // A wide board shown squeezed is saved at three quarters of its width.
+    struct Case {
+        char variant;
+        bool squeezed;
+        QSize size;
+    };
+    const Case cases[] = {{0, false, {2400, 1800}}, {'W', true, {1800, 1800}}};
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.squeezed ? "squeezed" : "plain");
+        m_variant = c.variant;
+        ASSERT_EQ(open(), 0);
+        if (c.squeezed) {
+            m_window->aspectButton->click();
+            ASSERT_TRUE(m_window->model().AspectSqueezed());
+        }
+
+        QTest::keyClick(m_window.get(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(m_window->statusText(), QStringLiteral("Copied to the clipboard."));
+        ASSERT_NE(clipboard->mimeData(), nullptr);
+        const QImage copied = pngOf(*clipboard->mimeData());
+        EXPECT_EQ(copied.size(), c.size);
+        EXPECT_FALSE(clipboard->mimeData()->hasUrls()) << "never saved";
+        if (!c.squeezed) {
+            Raster merged;
+            ASSERT_EQ(m_window->ComposeLayers(merged), 0);
+            EXPECT_EQ(copied, toQImage(merged));
+        }
+
+        // Saved as PNG: the copy is that file pixel for pixel, and the file
+        // comes along while the image stays as saved.
+        const std::filesystem::path file = m_dir.path() / (c.squeezed ? "wide.PNG" : "plain.PNG");
+        m_window->saveController().setDialog(
+            [&](const output::SaveDialogRequest &, const output::SaveDialogModel &) {
+                return std::optional<output::SaveDialogChoice>({file, 2});
+            });
+        m_window->saveActionClick();
+        ASSERT_FALSE(m_window->imageUnsaved());
+        m_window->copyAction->trigger();
+        EXPECT_EQ(pngOf(*clipboard->mimeData()), imageFile(file));
+        EXPECT_EQ(onlyUrl(*clipboard->mimeData()), file);
+
+        drag({1200, 900}, {1150, 870});
+        ASSERT_TRUE(m_window->imageUnsaved());
+        m_window->copyAction->trigger();
+        EXPECT_FALSE(clipboard->mimeData()->hasUrls()) << "adjusted since the save";
+        EXPECT_NE(pngOf(*clipboard->mimeData()), imageFile(file));
+    }
+}
+
+TEST_F(ImageWindowTest, SendAndOpenHandAFileFromThePrivateFolderToTheHelper) {
+    r57::testing::TempFolder bin("r57-bin");
+    const std::string path = bin.path().string() + ":" + std::getenv("PATH");
+    const r57::testing::ScopedEnv onPath("PATH", path.c_str());
+    r57::testing::writeToolStub(bin.path(), "xdg-email");
+    r57::testing::writeToolStub(bin.path(), "xdg-open");
+    ASSERT_EQ(open(), 0);
+
+    struct Case {
+        QAction *action;
+        std::string helper;
+        output::FileTypeCode type;
+        const char *format; // as QImageReader names it; null for PDF
+    };
+    const Case cases[] = {
+        {m_window->sendMailAction, "xdg-email", output::FileTypeCode::Jpeg, "jpeg"},
+        {m_window->sendMailAction, "xdg-email", output::FileTypeCode::Png, "png"},
+        {m_window->sendMailAction, "xdg-email", output::FileTypeCode::Pdf, nullptr},
+        {m_window->openWithAction, "xdg-open", output::FileTypeCode::Png, "png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.helper + " " + std::string(output::fileTypeExtension(c.type)));
+        std::filesystem::remove(bin.path() / (c.helper + ".args"));
+        m_window->setMailTypeQuestion([&c] { return c.type; });
+        c.action->trigger();
+
+        const auto arguments = r57::testing::stubArguments(bin.path(), c.helper);
+        ASSERT_TRUE(arguments.has_value()) << "the helper did not run";
+        ASSERT_FALSE(arguments->empty());
+        if (c.helper == "xdg-email") {
+            EXPECT_EQ(arguments->front(), "--attach");
+        }
+        const std::filesystem::path file = arguments->back();
+        EXPECT_EQ(file.parent_path(), share::handoffFolder());
+        EXPECT_EQ(file.extension(), output::fileTypeExtension(c.type));
+        ASSERT_TRUE(std::filesystem::is_regular_file(file));
+        if (c.format != nullptr) {
+            QImageReader reader(QString::fromStdString(file.string()));
+            EXPECT_EQ(reader.format(), QByteArray(c.format));
+            EXPECT_EQ(reader.size(), QSize(2400, 1800));
+        } else {
+            const std::string pdf = r57::testing::readBytes(file);
+            EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+            EXPECT_NE(pdf.find("/Width 2400"), std::string::npos);
+            EXPECT_NE(pdf.find("/Height 1800"), std::string::npos);
+        }
+        EXPECT_TRUE(
+            m_window->statusText().contains(QString::fromStdString(file.filename().string())));
+    }
+    // A copy handed over is no save.
+    EXPECT_TRUE(m_window->SavedFileName().empty());
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(ImageWindowTest, WithoutTheHelpersNothingIsWritten) {
+    r57::testing::TempFolder bin("r57-bin");
+    const r57::testing::ScopedEnv onPath("PATH", bin.path().c_str());
+    ASSERT_EQ(open(), 0);
+    const std::vector<std::filesystem::path> before = handedOver();
+    bool asked = false;
+    m_window->setMailTypeQuestion([&asked] {
+        asked = true;
+        return std::optional<output::FileTypeCode>(output::FileTypeCode::Jpeg);
+    });
+    m_window->sendMailAction->trigger();
+    m_window->openWithAction->trigger();
+    EXPECT_EQ(m_messages,
+              (std::vector<std::string>{
+                  "Sending by e-mail needs xdg-email, from the xdg-utils package.",
+                  "Opening with the default viewer needs xdg-open, from the xdg-utils package."}));
+    EXPECT_FALSE(asked) << "no type asked for what cannot be sent";
+    EXPECT_EQ(handedOver(), before);
+}
+
+TEST_F(ImageWindowTest, ADragOffersTheImageAsAPngFileAndAsPng) {
+    ASSERT_EQ(open(), 0);
+    EXPECT_TRUE(m_window->dragButton->isEnabled());
+    const std::unique_ptr<QMimeData> data = m_window->dragMimeData();
+    ASSERT_NE(data, nullptr);
+    const std::filesystem::path file = onlyUrl(*data);
+    EXPECT_EQ(file.parent_path(), share::handoffFolder());
+    EXPECT_EQ(file.extension(), ".PNG");
+    const QImage written = imageFile(file);
+    EXPECT_EQ(written.size(), QSize(2400, 1800));
+    EXPECT_EQ(pngOf(*data), written);
+    EXPECT_TRUE(m_window->imageUnsaved()) << "a dragged copy is no save";
+
+    // Ctrl on the image belongs to the drag: that click leaves the handles
+    // hidden, where a plain one shows them.
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::ControlModifier, at({1200, 900}));
+    EXPECT_FALSE(view().layerShown(kHandleTopLeft));
+    QTest::mouseClick(&view(), Qt::LeftButton, {}, at({1200, 900}));
+    EXPECT_TRUE(view().layerShown(kHandleTopLeft));
 }
 
 } // namespace

@@ -9,13 +9,16 @@
 #include "album/page_composition.h"
 #include "album_fixture.h"
 #include "gui/image/layered_view.h"
+#include "gui/qt_raster/raster_qimage.h"
 #include "shell/window_set.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
@@ -123,6 +126,24 @@ TEST_F(AlbumWindowTest, ListsThePagesInOrderAndTheKeysMoveAndDeleteThem) {
     EXPECT_FALSE(fs::exists(pageFolder(album, 2)));
     EXPECT_EQ(listed(), (std::vector<int>{1, 3}));
     EXPECT_EQ(window.selectedPage(), 3) << "the next page takes its place";
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(AlbumWindowTest, CtrlCCopiesTheSelectedPageAsAnExportWritesIt) {
+    window.pageList->setCurrentRow(1);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(window.statusBar()->currentMessage().toStdString(),
+              "Page 2 copied to the clipboard.");
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QImage copied = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG")
+                              .convertToFormat(QImage::Format_RGB888);
+    std::string error;
+    const std::optional<PageRecord> page = readPage(album, 2, error);
+    ASSERT_TRUE(page) << error;
+    const std::optional<image::Raster> exported = pageImage(album, *page, error);
+    ASSERT_TRUE(exported) << error;
+    EXPECT_EQ(copied, image::toQImage(*exported));
     EXPECT_TRUE(errors.empty());
 }
 

@@ -158,10 +158,12 @@ run_capture() {
   ((label_after > label_before)) ||
     fail "$name: the device label did not take the model ($label_before, then $label_after white pixels)"
   # The button row below the menu bar, 38 apart from the display's left:
-  # save, aspect (wide boards only), full screen, print.
-  local row="" expected=1110 x
-  [[ $model == ????W* ]] && expected=1111
-  for x in 0 38 76 114; do row+=$(drawn_at "$work/root.png" $((wx + x + 4)) $((top - 38))); done
+  # save, aspect (wide boards only), full screen, print, copy, drag.
+  local row="" expected=111110 x
+  [[ $model == ????W* ]] && expected=111111
+  for x in 0 38 76 114 152 190; do
+    row+=$(drawn_at "$work/root.png" $((wx + x + 4)) $((top - 38)))
+  done
   [[ $row == "$expected" ]] || fail "$name: buttons drawn $row, not $expected"
   echo "$name: label took the model ($label_before, then $label_after white pixels), buttons $row"
   [[ $model == ????W* ]] && check_wide_saves
