@@ -46,6 +46,7 @@ windows() { xwininfo -root -tree 2>/dev/null; }
 # for a spot of the page it shows (the list button's, the colour box's) to
 # change.
 network_tab() { switch_tab 190 "the network page" "140x25+$((dx + 279))+$((dy + page + 267))"; }
+saving_tab() { switch_tab 285 "the saving page" "400x60+$((dx + 64))+$((dy + page + 10))"; }
 capture_tab() { switch_tab 60 "the capture page" "209x20+$((dx + 64 + 72))+$((dy + page + 252 + 40))"; }
 switch_tab() { # tab X, WHAT, spot
   local before
@@ -165,6 +166,11 @@ if [[ -n $shots ]]; then
   screenshot "$shots/settings-network.png" "$dialog"
 fi
 echo "settings dialog searched the boards"
+if [[ -n $shots ]]; then
+  saving_tab
+  wait_settled 10 "the settings dialog to be drawn" "$dialog"
+  screenshot "$shots/settings-saving.png" "$dialog"
+fi
 
 # Red marks: pick the second colour on the first page and press OK.
 capture_tab
