@@ -122,6 +122,16 @@ clipboard -t image/png >"$work/pasted3.png"
   fail "compose --copy put another image on the clipboard than it wrote"
 echo other | xclip -selection clipboard
 wait_for 10 "the holder to end" eval '! holders'
+# On Wayland the image goes to wl-copy (a stand-in here that keeps what it got).
+mkdir -p "$work/stub"
+printf '#!/bin/sh\necho "$*" >"%s/wl-args"\ncat >"%s/wl-got"\n' "$work" "$work" >"$work/stub/wl-copy"
+chmod +x "$work/stub/wl-copy"
+WAYLAND_DISPLAY=wayland-r57 PATH="$work/stub:$PATH" "$r57cli" compose "$work/board.png" \
+  "$work/shot.png" -o "$work/composed.png" --copy >"$work/out" 2>"$work/err" ||
+  fail "compose --copy on Wayland: $(cat "$work/err")"
+[[ $(cat "$work/wl-args") == "--type image/png" ]] || fail "wl-copy was asked: $(cat "$work/wl-args")"
+[[ $(compare -metric AE "$work/wl-got" "$work/composed.png" null: 2>&1) == 0 ]] ||
+  fail "wl-copy got another image than compose wrote"
 env -u DISPLAY "$r57cli" capture --connect usb --screenshot "$work/shot.png" --no-album --copy \
   >"$work/out" 2>"$work/err" && status=0 || status=$?
 [[ $status -eq 1 ]] || fail "capture --copy without a display ended with $status, not 1"
