@@ -36,7 +36,7 @@ bool onPath(const std::string &program) {
     while (start <= path.size()) {
         const std::size_t end = std::min(path.find(':', start), path.size());
         const std::string folder = path.substr(start, end - start);
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0)
+        if (!folder.empty() && ::access((fs::path(folder) / program).c_str(), X_OK) == 0)
             return true;
         start = end + 1;
     }
@@ -88,6 +88,7 @@ Child spawnWithInput(const std::vector<std::string> &argv, const std::string &in
     if (detached)
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     std::vector<char *> args;
+    args.reserve(argv.size() + 1);
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);

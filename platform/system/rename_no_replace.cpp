@@ -16,8 +16,8 @@ std::error_code lastError() {
 // Errors that say the file system can't do it this way, not that the name
 // is taken.
 bool unsupported(int error) {
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
-           error == EPERM;
+    // ENOTSUP and EOPNOTSUPP are one value on Linux.
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
 }
 
 } // namespace
