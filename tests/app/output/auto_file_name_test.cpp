@@ -1,5 +1,6 @@
 #include "output/auto_file_name.h"
 
+#include "local_noon.h"
 #include "temp_folder.h"
 
 #include <fstream>
@@ -10,17 +11,6 @@
 
 namespace r57::output {
 namespace {
-
-// 31 January 2024, noon local time.
-std::time_t january31() {
-    std::tm local{};
-    local.tm_year = 2024 - 1900;
-    local.tm_mon = 0;
-    local.tm_mday = 31;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
 
 void touch(const std::filesystem::path &file) {
     std::ofstream(file) << "x";
@@ -42,7 +32,9 @@ TEST_P(AutoFileName, PicksLowestFreeCounter) {
     for (const std::string &name : c.present) {
         touch(folder.path() / name);
     }
-    EXPECT_EQ(MakeAutoFileName(c.model, folder.path(), c.type, january31()), c.expected);
+    EXPECT_EQ(
+        MakeAutoFileName(c.model, folder.path(), c.type, r57::testing::localNoon(2024, 1, 31)),
+        c.expected);
 }
 
 std::vector<std::string> counted(int first, int last, const char *extension) {
@@ -100,7 +92,8 @@ TEST(AutoFileNameFolders, FolderOfThatNameDoesNotCount) {
     r57::testing::TempFolder folder;
     std::filesystem::create_directory(folder.path() / "R-57_240131_01.JPG");
     EXPECT_FALSE(FileNameExists(folder.path(), "R-57_240131_01.JPG", FileTypeCode::Jpeg));
-    EXPECT_EQ(MakeAutoFileName("R-57", folder.path(), FileTypeCode::Jpeg, january31()),
+    EXPECT_EQ(MakeAutoFileName("R-57", folder.path(), FileTypeCode::Jpeg,
+                               r57::testing::localNoon(2024, 1, 31)),
               "R-57_240131_01.JPG");
 }
 
@@ -108,8 +101,9 @@ TEST(AutoFileNameFolders, MissingFolderCountsAsFree) {
     r57::testing::TempFolder folder;
     const auto missing = folder.path() / "not-there";
     EXPECT_FALSE(FileNameExists(missing, "R-57_240131_01.JPG", FileTypeCode::Jpeg));
-    EXPECT_EQ(MakeAutoFileName("R-57", missing, FileTypeCode::Jpeg, january31()),
-              "R-57_240131_01.JPG");
+    EXPECT_EQ(
+        MakeAutoFileName("R-57", missing, FileTypeCode::Jpeg, r57::testing::localNoon(2024, 1, 31)),
+        "R-57_240131_01.JPG");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "output/auto_save.h"
 
 #include "decoders.h"
+#include "local_noon.h"
 #include "platform/system/rename_no_replace.h"
 #include "synthetic_raster.h"
 #include "temp_folder.h"
@@ -36,17 +37,6 @@ image::ComposedScan smallScan() {
     return scan;
 }
 
-// 13 December 2026, noon local time: every save of the burst in one second.
-std::time_t noon() {
-    std::tm local{};
-    local.tm_year = 2026 - 1900;
-    local.tm_mon = 11;
-    local.tm_mday = 13;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 TEST(AutoSave, ABurstFromFourProcessesGivesDistinctCompleteFilesAndNothingElse) {
     r57::testing::TempFolder folder;
     constexpr int kProcesses = 4;
@@ -55,8 +45,8 @@ TEST(AutoSave, ABurstFromFourProcessesGivesDistinctCompleteFilesAndNothingElse) 
         bool all = true;
         for (int i = 0; i < kEach; ++i) {
             image::ComposedScan scan = smallScan();
-            all = !saveUnderGeneratedName(scan, folder.path(), "R-57", FileTypeCode::Png, noon(),
-                                          true)
+            all = !saveUnderGeneratedName(scan, folder.path(), "R-57", FileTypeCode::Png,
+                                          r57::testing::localNoon(2026, 12, 13), true)
                        .file.empty() &&
                   all;
         }
@@ -100,7 +90,8 @@ TEST(AutoSave, AFailureLeavesNothingAndSaysWhere) {
     std::ofstream(file) << "x";
     image::ComposedScan scan = smallScan();
     const AutoSaveResult result =
-        saveUnderGeneratedName(scan, file / "sub", "R-57", FileTypeCode::Jpeg, noon(), false);
+        saveUnderGeneratedName(scan, file / "sub", "R-57", FileTypeCode::Jpeg,
+                               r57::testing::localNoon(2026, 12, 13), false);
     EXPECT_TRUE(result.file.empty());
     EXPECT_NE(result.failure.find((file / "sub").string()), std::string::npos) << result.failure;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);

@@ -5,6 +5,7 @@
 #include "gui/output/save_progress_dialog.h"
 
 #include "../shell/qt_app.h"
+#include "local_noon.h"
 #include "temp_folder.h"
 
 #include <QComboBox>
@@ -19,22 +20,12 @@
 namespace r57::output {
 namespace {
 
-std::time_t january31() {
-    std::tm local{};
-    local.tm_year = 124;
-    local.tm_mon = 0;
-    local.tm_mday = 31;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 TEST(SaveDialogWidget, NameFollowsTypeAndFolder) {
     testApp();
     r57::testing::TempFolder first;
     r57::testing::TempFolder second;
     std::ofstream(second.path() / "R-57_240131_01.PNG") << "x";
-    SaveDialogModel model("R-57", january31);
+    SaveDialogModel model("R-57", [] { return r57::testing::localNoon(2024, 1, 31); });
     const std::string proposed = model.propose(first.path(), FileTypeCode::Jpeg);
     model.setNameStamp(nameStampOf(proposed));
     SaveDialog dialog(nullptr, {first.path(), proposed, 1}, model);
