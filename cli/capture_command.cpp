@@ -202,6 +202,7 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
     request.tasks.album = albumFolder;
     request.tasks.autoSave = autoSave;
     request.tasks.copy = options.copy;
+    request.tasks.saveToGoesAway = toStandardOutput;
 
     const capture::CaptureOutcome outcome = capture::CaptureWorkflow(session.ports()).run(request);
     ExitCode code = captureExitCode(outcome.end);

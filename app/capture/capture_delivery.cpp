@@ -129,7 +129,9 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
         saveAutomatically(ports, *tasks.autoSave, scan, !show && !tasks.copy, outcome);
     if (scan.composed() && tasks.copy)
         copyToClipboard(ports, scan, !show,
-                        !tasks.saveTo.empty() ? tasks.saveTo : outcome.autoSaved, outcome);
+                        !tasks.saveTo.empty() && !tasks.saveToGoesAway ? tasks.saveTo
+                                                                       : outcome.autoSaved,
+                        outcome);
 
     if (!tasks.album.empty()) {
         album::NewPage page = album::newPageFor(scan, boardFile);

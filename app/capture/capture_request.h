@@ -26,6 +26,7 @@ struct AutoSaveTask {
 struct CaptureTasks {
     std::filesystem::path keepScan; // the board's file copied here
     std::filesystem::path saveTo;   // written in the type its name ends in
+    bool saveToGoesAway = false;    // a staging file (r57cli's -o -): never offered
     std::optional<AutoSaveTask> autoSave{};
     bool copy = false;           // onto the clipboard, as PNG (and the saved file)
     std::filesystem::path album; // the album folder it joins; empty: none

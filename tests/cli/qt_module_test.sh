@@ -122,6 +122,15 @@ clipboard -t image/png >"$work/pasted3.png"
   fail "compose --copy put another image on the clipboard than it wrote"
 echo other | xclip -selection clipboard
 wait_for 10 "the holder to end" eval '! holders'
+# With -o - the file written is a staging file that goes: not offered.
+"$r57cli" capture --connect usb --screenshot "$work/shot.png" -o - --type png --copy \
+  >"$work/piped.png" 2>"$work/err" || fail "capture -o - --copy: $(cat "$work/err")"
+clipboard -t TARGETS | grep -qx 'text/uri-list' && fail "-o - --copy offered its staging file"
+clipboard -t image/png >"$work/pasted4.png"
+[[ $(compare -metric AE "$work/pasted4.png" "$work/piped.png" null: 2>&1) == 0 ]] ||
+  fail "-o - --copy put another image on the clipboard than it wrote"
+echo other | xclip -selection clipboard
+wait_for 10 "the holder to end" eval '! holders'
 # On Wayland the image goes to wl-copy (a stand-in here that keeps what it got).
 mkdir -p "$work/stub"
 printf '#!/bin/sh\necho "$*" >"%s/wl-args"\ncat >"%s/wl-got"\n' "$work" "$work" >"$work/stub/wl-copy"
