@@ -38,6 +38,9 @@ int holdClipboard(const std::string &png, const std::string &savedFile) {
     static int argc = 1;
     static char name[] = "r57cli";
     static char *argv[] = {name, nullptr};
+    // The X server's clipboard is the one to hold (r57cli chose this holder
+    // for it), whatever platform the environment names.
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     QClipboard *clipboard = QGuiApplication::clipboard();
     // The PNG's own bytes, so that a paste gets what a save writes.
