@@ -271,14 +271,18 @@ void AlbumWindow::exportProgressed(int done, int total) {
     if (m_progress == nullptr || m_progress->wasCanceled())
         return;
     m_progress->setMaximum(std::max(total, 1));
-    m_progress->setValue(done);
     m_progress->setLabelText(tr("Page %1 of %2").arg(std::min(done + 1, total)).arg(total));
+    // Last: a modal dialog's setValue() runs the events, the export's end
+    // among them, which lets the dialog go.
+    m_progress->setValue(done);
 }
 
 void AlbumWindow::exportFinished(const ExportResult &result, const QString &target) {
     m_export->worker.join();
     m_export.reset();
-    delete m_progress;
+    // Later: this may run inside the dialog's own setValue().
+    m_progress->hide();
+    m_progress->deleteLater();
     m_progress = nullptr;
     updateActions();
     switch (result.status) {

@@ -241,6 +241,7 @@ TEST_F(AlbumWindowTest, ExportsAPdfAndACancelledExportLeavesNothing) {
     // The progress dialog took the focus; a window manager gives it back.
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(waitUntil([this] { return window.exportPdfAction->isEnabled(); }));
     key(Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(window.exportRunning());
     QProgressDialog *progress = window.exportProgress();
