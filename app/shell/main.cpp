@@ -1,5 +1,7 @@
 // r57software: help and version on the terminal, the single instance check,
-// then the long-lived windows in their fixed order, then the event loop.
+// then the long-lived windows in their fixed order, the ways to ask the
+// program from outside its main window (a second start, the tray icon),
+// then the event loop.
 #include "config/ini_file_io.h"
 #include "platform/system/display_session.h"
 #include "platform/system/environment.h"
@@ -8,6 +10,8 @@
 #include "platform/system/version.h"
 #include "shell/open_scan.h"
 #include "shell/open_scan_handoff.h"
+#include "shell/program_commands.h"
+#include "shell/tray_icon.h"
 #include "shell/window_set.h"
 
 #include <QApplication>
@@ -104,15 +108,19 @@ int main(int argc, char **argv) {
     // ask about its unsaved image a second time (No would then leave the
     // program running without its main window).
     formMain.setClosedHandler([] { QCoreApplication::exit(0); });
-    const shell::OpenScanListener handedOver(
-        shell::openScanSocketPath(), [&windows](const shell::OpenScanRequest &request) {
-            return shell::openScan(windows.imageWindow, request);
-        });
+    shell::ProgramCommands commands(windows);
+    // An open waits on the event loop; no command may start inside it.
+    const auto open = [&windows, &commands](const shell::OpenScanRequest &request) {
+        commands.setOtherWork("A scan is being opened");
+        const int result = shell::openScan(windows.imageWindow, request);
+        commands.setOtherWork(std::nullopt);
+        return result;
+    };
+    const shell::OpenScanListener handedOver(shell::openScanSocketPath(), open);
+    const shell::TrayIcon tray(commands, windows.formSettings, formMain.optionsFile());
     if (openRequest) {
         // Once the event loop runs, so the windows are placed and painted.
-        QTimer::singleShot(0, &formMain, [&windows, &openRequest] {
-            shell::openScan(windows.imageWindow, *openRequest);
-        });
+        QTimer::singleShot(0, &formMain, [&open, &openRequest] { open(*openRequest); });
     }
 
     formMain.show();
