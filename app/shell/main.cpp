@@ -3,10 +3,12 @@
 // program from outside its main window (a second start, the tray icon),
 // then the event loop.
 #include "config/ini_file_io.h"
+#include "gui/desktop/desktop_notifier.h"
 #include "platform/system/display_session.h"
 #include "platform/system/environment.h"
 #include "platform/system/large_image_heap.h"
 #include "platform/system/single_instance.h"
+#include "platform/system/terminal.h"
 #include "platform/system/version.h"
 #include "shell/open_scan.h"
 #include "shell/open_scan_handoff.h"
@@ -21,6 +23,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -51,12 +54,30 @@ std::optional<int> answerHelpOrVersion(int argc, char **argv) {
     return 0;
 }
 
-// A second start: a scan to open goes to the running program, which shows
-// it; a plain start ends quietly as before.
+// A second start: a scan to open, a capture or a feed goes to the running
+// program; a plain start ends quietly as before.
 int handToRunningInstance(int argc, char **argv) {
     const QCoreApplication core(argc, argv);
     const r57::shell::OpenScanArguments arguments =
         r57::shell::parseOpenScan(QCoreApplication::arguments());
+    if (arguments.exitCode) {
+        std::fputs(arguments.message.c_str(), stderr);
+        return *arguments.exitCode;
+    }
+    if (arguments.command) {
+        const r57::shell::HandoffResult handed =
+            r57::shell::handCommandOver(r57::shell::openScanSocketPath(), *arguments.command);
+        std::fputs(handed.message.c_str(), stderr);
+        // Started from a keyboard shortcut, nobody reads standard error.
+        if (handed.exitCode != 0 && !r57::platform::stderrIsTerminal()) {
+            std::string body = handed.message;
+            while (!body.empty() && body.back() == '\n')
+                body.pop_back();
+            r57::desktop::BusNotifier(r57::desktop::BusNotifier::Delivery::Awaited)
+                .notify(r57::ports::NotificationKind::Failed, "R57 Software", body);
+        }
+        return handed.exitCode;
+    }
     if (!arguments.request) {
         return 0;
     }
@@ -101,6 +122,7 @@ int main(int argc, char **argv) {
         return *arguments.exitCode;
     }
     const std::optional<shell::OpenScanRequest> &openRequest = arguments.request;
+    const std::optional<shell::ProgramCommand> startCommand = arguments.command;
 
     shell::WindowSet windows(config::ResolveIniPath());
     shell::MainWindow &formMain = windows.formMain;
@@ -109,6 +131,9 @@ int main(int argc, char **argv) {
     // program running without its main window).
     formMain.setClosedHandler([] { QCoreApplication::exit(0); });
     shell::ProgramCommands commands(windows);
+    const auto ask = [&commands](shell::ProgramCommand command) {
+        return commands.request(command);
+    };
     // An open waits on the event loop; no command may start inside it.
     const auto open = [&windows, &commands](const shell::OpenScanRequest &request) {
         commands.setOtherWork("A scan is being opened");
@@ -116,8 +141,15 @@ int main(int argc, char **argv) {
         commands.setOtherWork(std::nullopt);
         return result;
     };
-    const shell::OpenScanListener handedOver(shell::openScanSocketPath(), open);
+    const shell::OpenScanListener handedOver(shell::openScanSocketPath(), open, ask);
     const shell::TrayIcon tray(commands, windows.formSettings, formMain.optionsFile());
+    // The line's --capture or --feed, once a click would be taken.
+    formMain.whenStartedUp([&ask, startCommand] {
+        if (startCommand) {
+            if (const std::optional<std::string> refused = ask(*startCommand))
+                std::fprintf(stderr, "r57software: %s\n", refused->c_str());
+        }
+    });
     if (openRequest) {
         // Once the event loop runs, so the windows are placed and painted.
         QTimer::singleShot(0, &formMain, [&open, &openRequest] { open(*openRequest); });
