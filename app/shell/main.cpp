@@ -1,6 +1,6 @@
 // r57software: help and version on the terminal, the single instance check,
 // then the long-lived windows in their fixed order, the ways to ask the
-// program from outside its main window (a second start, the tray icon),
+// program from outside (a second start, the session bus, the tray icon),
 // then the event loop.
 #include "config/ini_file_io.h"
 #include "gui/desktop/desktop_notifier.h"
@@ -10,6 +10,7 @@
 #include "platform/system/single_instance.h"
 #include "platform/system/terminal.h"
 #include "platform/system/version.h"
+#include "shell/bus_service.h"
 #include "shell/open_scan.h"
 #include "shell/open_scan_handoff.h"
 #include "shell/program_commands.h"
@@ -54,6 +55,9 @@ std::optional<int> answerHelpOrVersion(int argc, char **argv) {
     return 0;
 }
 
+// As long as the bus waits for a program it started to take its name.
+constexpr int kBusStartLimitMs = 25000;
+
 // A second start: a scan to open, a capture or a feed goes to the running
 // program; a plain start ends quietly as before.
 int handToRunningInstance(int argc, char **argv) {
@@ -79,6 +83,10 @@ int handToRunningInstance(int argc, char **argv) {
         return handed.exitCode;
     }
     if (!arguments.request) {
+        // The bus started this for a call to the running program, which is
+        // still starting: the call reaches it if this start outlives that.
+        if (r57::platform::isEnvironmentSet("DBUS_STARTER_ADDRESS"))
+            r57::shell::BusService::awaitRunningProgram(kBusStartLimitMs);
         return 0;
     }
     const r57::shell::HandoffResult handed =
@@ -142,9 +150,18 @@ int main(int argc, char **argv) {
         return result;
     };
     const shell::OpenScanListener handedOver(shell::openScanSocketPath(), open, ask);
+    shell::BusService bus(commands);
+    windows.boardWorkflows.setCaptureEnded(
+        [&bus](const shell::CaptureEnding &ending) { bus.captureEnded(ending); });
     const shell::TrayIcon tray(commands, windows.formSettings, formMain.optionsFile());
-    // The line's --capture or --feed, once a click would be taken.
-    formMain.whenStartedUp([&ask, startCommand] {
+    // Ready for requests once started up, when a click would be taken: a
+    // bus activation's call waits for the name until then, and the line's
+    // --capture or --feed runs then.
+    formMain.whenStartedUp([&bus, &ask, startCommand] {
+        QString error;
+        if (!bus.publish(QDBusConnection::sessionBus(), error))
+            std::fprintf(stderr, "r57software takes no requests over the session bus: %s\n",
+                         qPrintable(error));
         if (startCommand) {
             if (const std::optional<std::string> refused = ask(*startCommand))
                 std::fprintf(stderr, "r57software: %s\n", refused->c_str());
