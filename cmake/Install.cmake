@@ -70,11 +70,16 @@ string(TIMESTAMP R57_RELEASE_DATE "%Y-%m-%d" UTC)
 configure_file(${r57_pack}/r57software.desktop.in ${r57_gen}/${R57_APP_ID}.desktop @ONLY)
 configure_file(${r57_pack}/r57software.metainfo.xml.in ${r57_gen}/${R57_APP_ID}.metainfo.xml
                @ONLY)
+# The session bus's activation file: a call to the program's name starts it.
+set(R57_SERVICE_EXEC "${r57_bindir}/r57software")
+configure_file(${r57_pack}/r57software.service.in ${r57_gen}/${R57_APP_ID}.service @ONLY)
 if(TARGET r57software)
   install(FILES ${r57_gen}/${R57_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${r57_gen}/${R57_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${r57_gen}/${R57_APP_ID}.service
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
 endif()
 
 # Man pages and the bash completion, generated from the programs' own --help.

@@ -10,6 +10,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libblkid-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick iproute2 attr dbus-daemon
+  dbus-bin libglib2.0-bin
   xdg-utils python3
   libcups2-dev cups cups-client printer-driver-cups-pdf poppler-utils qpdf
   help2man man-db desktop-file-utils appstream dpkg-dev file librsvg2-bin

@@ -55,6 +55,7 @@ ProgramOptions loadProgramOptions(const std::filesystem::path &file) {
         options.autoSaveFolder = *folder;
     if (const auto type = document.value("AutoSave", "Type"); type && knownAutoSaveType(*type))
         options.autoSaveType = *type;
+    options.showTrayIcon = readFlag(document, "Tray", "ShowIcon", options.showTrayIcon);
     return options;
 }
 
@@ -68,6 +69,7 @@ std::error_code storeProgramOptions(const std::filesystem::path &file,
     document.setValue("AutoSave", "SaveEveryCapture", options.saveEveryCapture ? "1" : "0");
     document.setValue("AutoSave", "Folder", options.autoSaveFolder.string());
     document.setValue("AutoSave", "Type", options.autoSaveType);
+    document.setValue("Tray", "ShowIcon", options.showTrayIcon ? "1" : "0");
     return platform::replaceFileContents(file, document.bytes());
 }
 

@@ -19,6 +19,8 @@ struct ProgramOptions {
     bool saveEveryCapture = false;
     std::filesystem::path autoSaveFolder{};
     std::string autoSaveType = "jpg";
+    // An icon in the desktop's tray, for a capture without the main window.
+    bool showTrayIcon = false;
 
     friend bool operator==(const ProgramOptions &, const ProgramOptions &) = default;
 };

@@ -7,21 +7,24 @@
 #include "shell/main_window.h"
 
 #include <chrono>
+#include <utility>
 
 namespace r57::shell {
 
 namespace {
 
-// Clears the running flag on every way out, an exception included.
+// Sets what runs and clears it on every way out, an exception included.
 class RunningFlag {
 public:
-    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~RunningFlag() { m_flag = false; }
+    RunningFlag(BoardWorkflows::Activity &flag, BoardWorkflows::Activity activity) : m_flag(flag) {
+        m_flag = activity;
+    }
+    ~RunningFlag() { m_flag = BoardWorkflows::Activity::Idle; }
     RunningFlag(const RunningFlag &) = delete;
     RunningFlag &operator=(const RunningFlag &) = delete;
 
 private:
-    bool &m_flag;
+    BoardWorkflows::Activity &m_flag;
 };
 
 } // namespace
@@ -31,6 +34,12 @@ BoardWorkflows::BoardWorkflows(MainWindow &main, image::ImageWindow &image, capt
     : m_main(main), m_image(image), m_ui(ui), m_window(main), m_screen(image), m_view(image),
       m_board(ui, main.values().ModelText, std::move(dataFolder)), m_clock(&m_board.clock),
       m_lan(&m_board.lan), m_usb(&m_board.usb) {
+    // Whatever the capture shows, through the workflows' Ui or the
+    // screenshot's own questions, goes through the main window.
+    main.setMessageWatcher([this](const std::string &text) {
+        if (m_activity == Activity::Capturing)
+            m_messages.push_back(text);
+    });
 }
 
 void BoardWorkflows::useBoardPorts(ports::Clock &clock, ports::LanBoardChannel &lan,
@@ -71,19 +80,30 @@ capture::CaptureRequest BoardWorkflows::request(bool joinAlbum) {
 }
 
 std::optional<capture::CaptureOutcome> BoardWorkflows::capture() {
-    if (m_running) {
+    if (running()) {
         return std::nullopt;
     }
-    RunningFlag running(m_running);
-    m_lastCapture = capture::CaptureWorkflow(ports()).run(request(true));
+    CaptureEnding ending;
+    {
+        RunningFlag flag(m_activity, Activity::Capturing);
+        m_messages.clear();
+        const capture::CaptureRequest asked = request(true);
+        ending.album = asked.tasks.album;
+        m_lastCapture = capture::CaptureWorkflow(ports()).run(asked);
+    }
+    if (m_captureEnded) {
+        ending.outcome = *m_lastCapture;
+        ending.messages = std::exchange(m_messages, {});
+        m_captureEnded(ending);
+    }
     return m_lastCapture;
 }
 
 std::optional<capture::FeedOutcome> BoardWorkflows::feed() {
-    if (m_running) {
+    if (running()) {
         return std::nullopt;
     }
-    RunningFlag running(m_running);
+    RunningFlag running(m_activity, Activity::Feeding);
     return capture::FeedWorkflow(ports()).run(request(false));
 }
 

@@ -14,8 +14,18 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace r57::shell {
+
+// A capture as it ended, whatever started it: its outcome, the album it was
+// to join (empty: none) and the messages the main window showed meanwhile.
+struct CaptureEnding {
+    capture::CaptureOutcome outcome{};
+    std::filesystem::path album{};
+    std::vector<std::string> messages{};
+};
 
 class BoardWorkflows {
 public:
@@ -39,7 +49,14 @@ public:
         m_view.setPageAdded(std::move(added));
     }
 
-    bool running() const { return m_running; }
+    // Told of each capture's end, after its messages were closed.
+    void setCaptureEnded(std::function<void(const CaptureEnding &)> ended) {
+        m_captureEnded = std::move(ended);
+    }
+
+    enum class Activity { Idle, Capturing, Feeding };
+    Activity activity() const { return m_activity; }
+    bool running() const { return m_activity != Activity::Idle; }
     // How the last capture ended (for tests and diagnostics).
     const std::optional<capture::CaptureOutcome> &lastCapture() const { return m_lastCapture; }
 
@@ -60,8 +77,10 @@ private:
     ports::LanBoardChannel *m_lan;
     ports::UsbBoardChannel *m_usb;
     desktop::BusNotifier m_notifier{desktop::BusNotifier::Delivery::Queued};
-    bool m_running = false;
+    Activity m_activity = Activity::Idle;
     std::optional<capture::CaptureOutcome> m_lastCapture;
+    std::vector<std::string> m_messages; // shown during the running capture
+    std::function<void(const CaptureEnding &)> m_captureEnded;
 };
 
 } // namespace r57::shell

@@ -1,13 +1,20 @@
 // r57software: help and version on the terminal, the single instance check,
-// then the long-lived windows in their fixed order, then the event loop.
+// then the long-lived windows in their fixed order, the ways to ask the
+// program from outside (a second start, the session bus, the tray icon),
+// then the event loop.
 #include "config/ini_file_io.h"
+#include "gui/desktop/desktop_notifier.h"
 #include "platform/system/display_session.h"
 #include "platform/system/environment.h"
 #include "platform/system/large_image_heap.h"
 #include "platform/system/single_instance.h"
+#include "platform/system/terminal.h"
 #include "platform/system/version.h"
+#include "shell/bus_service.h"
 #include "shell/open_scan.h"
 #include "shell/open_scan_handoff.h"
+#include "shell/program_commands.h"
+#include "shell/tray_icon.h"
 #include "shell/window_set.h"
 
 #include <QApplication>
@@ -17,6 +24,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -47,13 +55,38 @@ std::optional<int> answerHelpOrVersion(int argc, char **argv) {
     return 0;
 }
 
-// A second start: a scan to open goes to the running program, which shows
-// it; a plain start ends quietly as before.
+// As long as the bus waits for a program it started to take its name.
+constexpr int kBusStartLimitMs = 25000;
+
+// A second start: a scan to open, a capture or a feed goes to the running
+// program; a plain start ends quietly as before.
 int handToRunningInstance(int argc, char **argv) {
     const QCoreApplication core(argc, argv);
     const r57::shell::OpenScanArguments arguments =
         r57::shell::parseOpenScan(QCoreApplication::arguments());
+    if (arguments.exitCode) {
+        std::fputs(arguments.message.c_str(), stderr);
+        return *arguments.exitCode;
+    }
+    if (arguments.command) {
+        const r57::shell::HandoffResult handed =
+            r57::shell::handCommandOver(r57::shell::openScanSocketPath(), *arguments.command);
+        std::fputs(handed.message.c_str(), stderr);
+        // Started from a keyboard shortcut, nobody reads standard error.
+        if (handed.exitCode != 0 && !r57::platform::stderrIsTerminal()) {
+            std::string body = handed.message;
+            while (!body.empty() && body.back() == '\n')
+                body.pop_back();
+            r57::desktop::BusNotifier(r57::desktop::BusNotifier::Delivery::Awaited)
+                .notify(r57::ports::NotificationKind::Failed, "R57 Software", body);
+        }
+        return handed.exitCode;
+    }
     if (!arguments.request) {
+        // The bus started this for a call to the running program, which is
+        // still starting: the call reaches it if this start outlives that.
+        if (r57::platform::isEnvironmentSet("DBUS_STARTER_ADDRESS"))
+            r57::shell::BusService::awaitRunningProgram(kBusStartLimitMs);
         return 0;
     }
     const r57::shell::HandoffResult handed =
@@ -97,6 +130,7 @@ int main(int argc, char **argv) {
         return *arguments.exitCode;
     }
     const std::optional<shell::OpenScanRequest> &openRequest = arguments.request;
+    const std::optional<shell::ProgramCommand> startCommand = arguments.command;
 
     shell::WindowSet windows(config::ResolveIniPath());
     shell::MainWindow &formMain = windows.formMain;
@@ -104,15 +138,38 @@ int main(int argc, char **argv) {
     // ask about its unsaved image a second time (No would then leave the
     // program running without its main window).
     formMain.setClosedHandler([] { QCoreApplication::exit(0); });
-    const shell::OpenScanListener handedOver(
-        shell::openScanSocketPath(), [&windows](const shell::OpenScanRequest &request) {
-            return shell::openScan(windows.imageWindow, request);
-        });
+    shell::ProgramCommands commands(windows);
+    const auto ask = [&commands](shell::ProgramCommand command) {
+        return commands.request(command);
+    };
+    // An open waits on the event loop; no command may start inside it.
+    const auto open = [&windows, &commands](const shell::OpenScanRequest &request) {
+        commands.setOtherWork("A scan is being opened");
+        const int result = shell::openScan(windows.imageWindow, request);
+        commands.setOtherWork(std::nullopt);
+        return result;
+    };
+    const shell::OpenScanListener handedOver(shell::openScanSocketPath(), open, ask);
+    shell::BusService bus(commands);
+    windows.boardWorkflows.setCaptureEnded(
+        [&bus](const shell::CaptureEnding &ending) { bus.captureEnded(ending); });
+    const shell::TrayIcon tray(commands, windows.formSettings, formMain.optionsFile());
+    // Ready for requests once started up, when a click would be taken: a
+    // bus activation's call waits for the name until then, and the line's
+    // --capture or --feed runs then.
+    formMain.whenStartedUp([&bus, &ask, startCommand] {
+        QString error;
+        if (!bus.publish(QDBusConnection::sessionBus(), error))
+            std::fprintf(stderr, "r57software takes no requests over the session bus: %s\n",
+                         qPrintable(error));
+        if (startCommand) {
+            if (const std::optional<std::string> refused = ask(*startCommand))
+                std::fprintf(stderr, "r57software: %s\n", refused->c_str());
+        }
+    });
     if (openRequest) {
         // Once the event loop runs, so the windows are placed and painted.
-        QTimer::singleShot(0, &formMain, [&windows, &openRequest] {
-            shell::openScan(windows.imageWindow, *openRequest);
-        });
+        QTimer::singleShot(0, &formMain, [&open, &openRequest] { open(*openRequest); });
     }
 
     formMain.show();

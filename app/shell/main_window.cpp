@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 namespace r57::shell {
 
@@ -231,6 +232,15 @@ void MainWindow::StartupComplete() {
     show();
     EnableMainButtons(true);
     m_keepVisibleTimer.start();
+    for (const std::function<void()> &handler : std::exchange(m_startedUpHandlers, {}))
+        handler();
+}
+
+void MainWindow::whenStartedUp(std::function<void()> handler) {
+    if (m_startupDone)
+        handler();
+    else
+        m_startedUpHandlers.push_back(std::move(handler));
 }
 
 void MainWindow::postStartupComplete() {
@@ -302,6 +312,8 @@ QWidget *MainWindow::messageOwner() {
 }
 
 void MainWindow::showMessage(const std::string &message) {
+    if (m_messageWatcher)
+        m_messageWatcher(message);
     if (m_messageSink) {
         m_messageSink(message);
         return;

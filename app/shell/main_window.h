@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -66,6 +67,14 @@ public:
     void setMessageSink(std::function<void(const std::string &)> sink) {
         m_messageSink = std::move(sink);
     }
+    // Told of every message the window shows, before it shows it.
+    void setMessageWatcher(std::function<void(const std::string &)> watcher) {
+        m_messageWatcher = std::move(watcher);
+    }
+    // Runs `handler` once the start-up has finished: at its end, or at once
+    // when it has.
+    void whenStartedUp(std::function<void()> handler);
+    bool startedUp() const { return m_startupDone; }
 
     capture::WorkingValues &values() { return m_values; }
     // The save dialog's folder and type, lent to the image window.
@@ -170,6 +179,8 @@ private:
     std::function<void()> m_newAlbum;
     std::function<bool(const std::string &)> m_askYesNo;
     std::function<void(const std::string &)> m_messageSink;
+    std::function<void(const std::string &)> m_messageWatcher;
+    std::vector<std::function<void()>> m_startedUpHandlers;
     QMetaObject::Connection m_buttonConnections[5];
 };
 

@@ -1,13 +1,17 @@
 #pragma once
-// `r57software --open BOARD.png` while the program already runs: the second
-// start hands the request to the running one over a local socket in the
-// session's runtime folder and reports what became of it. GUI thread only.
+// `r57software --open BOARD.png`, `--capture` or `--feed` while the program
+// already runs: the second start hands the request to the running one over a
+// local socket in the session's runtime folder and reports what became of
+// it. GUI thread only.
 #include "shell/open_scan_request.h"
+#include "shell/program_command.h"
 
 #include <QObject>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 class QLocalServer;
 class QLocalSocket;
@@ -17,12 +21,14 @@ namespace r57::shell {
 // Where the running program takes requests.
 std::filesystem::path openScanSocketPath();
 
-// The running program's side: each request is opened with `open` (the
-// result 0 means shown and composed) and its result is sent back.
+// The running program's side: each scan is opened with `open` (the result
+// 0 means shown and composed) and each command handed to `command`, which
+// answers at once (nothing: taken; else why not); the result is sent back.
 class OpenScanListener : public QObject {
 public:
     using Open = std::function<int(const OpenScanRequest &)>;
-    OpenScanListener(std::filesystem::path socket, Open open);
+    using Command = std::function<std::optional<std::string>(ProgramCommand)>;
+    OpenScanListener(std::filesystem::path socket, Open open, Command command = {});
     ~OpenScanListener() override;
     // False when the socket cannot be made (another start then cannot hand
     // over files and says so).
@@ -33,11 +39,12 @@ private:
 
     QLocalServer *m_server;
     Open m_open;
+    Command m_command;
     bool m_busy = false;
 };
 
-// What a second start reports: 0 the running program shows the scan;
-// anything else failed and `message` says why.
+// What a second start reports: 0 the running program shows the scan (or
+// took the command); anything else failed and `message` says why.
 struct HandoffResult {
     int exitCode = 1;
     std::string message;
@@ -46,5 +53,7 @@ struct HandoffResult {
 // The second start's side; needs a QCoreApplication. Relative paths are
 // taken from the current folder.
 HandoffResult handOpenScanOver(const std::filesystem::path &socket, const OpenScanRequest &request);
+// --capture or --feed for the running program; the answer comes at once.
+HandoffResult handCommandOver(const std::filesystem::path &socket, ProgramCommand command);
 
 } // namespace r57::shell

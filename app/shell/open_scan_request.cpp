@@ -48,8 +48,18 @@ OpenScanArguments parseOpenScan(const QStringList &arguments) {
         QStringLiteral("screenshot"),
         QStringLiteral("Lay this picture under the handwriting instead of the projector screen."),
         QStringLiteral("SHOT"));
+    const QCommandLineOption capture(
+        QStringLiteral("capture"),
+        QStringLiteral("Capture as the scan button does: in the running program, or once this "
+                       "one has started."));
+    const QCommandLineOption feed(
+        QStringLiteral("feed"),
+        QStringLiteral("Feed the sheet as the feed button does: in the running program, or once "
+                       "this one has started."));
     parser.addOption(open);
     parser.addOption(shot);
+    parser.addOption(capture);
+    parser.addOption(feed);
     // Qt's own options (-platform, -style ...) were taken out by QApplication.
     OpenScanArguments result;
     const auto fail = [&](const QString &reason) {
@@ -76,6 +86,15 @@ OpenScanArguments parseOpenScan(const QStringList &arguments) {
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument: ") +
                     parser.positionalArguments().constFirst());
+    int asked = 0;
+    for (const QCommandLineOption *option : {&open, &capture, &feed})
+        asked += parser.isSet(*option) ? 1 : 0;
+    if (asked > 1)
+        return fail(QStringLiteral("--open, --capture and --feed go one at a time"));
+    if (parser.isSet(capture))
+        result.command = ProgramCommand::Capture;
+    if (parser.isSet(feed))
+        result.command = ProgramCommand::Feed;
     if (!parser.isSet(open))
         return result;
     OpenScanRequest request;

@@ -1,7 +1,9 @@
 #pragma once
-// `r57software --open BOARD.png [--screenshot SHOT.png]` read from the
-// program's arguments. QtCore only; nothing here ends the process, so any
-// line can be checked.
+// `r57software --open BOARD.png [--screenshot SHOT.png]`, `--capture` and
+// `--feed` read from the program's arguments. QtCore only; nothing here ends
+// the process, so any line can be checked.
+#include "shell/program_command.h"
+
 #include <QStringList>
 
 #include <filesystem>
@@ -17,6 +19,9 @@ struct OpenScanRequest {
 
 struct OpenScanArguments {
     std::optional<OpenScanRequest> request; // nothing when --open is absent
+    // --capture or --feed: for the running program, or for this one once
+    // it has started.
+    std::optional<ProgramCommand> command{};
     std::optional<int> exitCode; // set: end the program with it (help, version, bad line)
     std::string message;         // to print before that: on stdout when exitCode is 0
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a staging folder (DESTDIR) and checks the tree: the
 # programs, r57cli's Qt module, the library with its SONAME and development
-# files, the desktop files (validated), the man pages, the completion and the
-# user guide with every picture it shows. The staged programs run from there.
+# files, the desktop files (validated), the session bus's activation file,
+# the man pages, the completion and the user guide with every picture it
+# shows. The staged programs run from there.
 # Usage: install_tree_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -66,6 +67,11 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 grep -q "<release version=\"$version\"" "$root/share/metainfo/$id.metainfo.xml" ||
   fail "metainfo lacks release $version"
 grep -q "^Icon=$id$" "$root/share/applications/$id.desktop" || fail "desktop entry's icon"
+# The session bus starts the installed program for a call to its name.
+service=$root/share/dbus-1/services/$id.service
+[[ $(sed -n 's/^Name=//p' "$service" 2>/dev/null) == "$id" ]] || fail "bus activation file's name"
+[[ $(sed -n 's/^Exec=//p' "$service" 2>/dev/null) == "$prefix/bin/r57software" ]] ||
+  fail "bus activation file starts '$(sed -n 's/^Exec=//p' "$service" 2>/dev/null)'"
 
 # The guide shows pictures that the installation holds.
 guide=$root/share/r57software/help/index.html

@@ -52,6 +52,7 @@ SettingsDialog::SettingsDialog(SettingsHost &host, const IniSettings &settings, 
     tabs->addTab(captureTab, QString());
     tabs->addTab(networkTab, QString());
     createSavingTab();
+    createDesktopTab();
 
     GrBxConnectionSelect = new QGroupBox(captureTab);
     RadioButtonAuto = new QRadioButton(GrBxConnectionSelect);
@@ -229,6 +230,7 @@ void SettingsDialog::FormShow() {
     m_shownOptions = loadProgramOptions(m_host.optionsFile());
     albumCheckBox->setChecked(m_shownOptions.keepCapturesInAlbum);
     showSavingOptions(m_shownOptions);
+    showDesktopOptions(m_shownOptions);
     m_host.raiseMainAndMarks();
     raise();
 }
@@ -329,6 +331,7 @@ void SettingsDialog::storeOptions() {
     ProgramOptions chosen = m_shownOptions;
     chosen.keepCapturesInAlbum = albumCheckBox->isChecked();
     takeSavingOptions(chosen);
+    takeDesktopOptions(chosen);
     // Written only when changed: an untouched dialog makes no file.
     if (chosen == m_shownOptions)
         return;
@@ -336,7 +339,7 @@ void SettingsDialog::storeOptions() {
     if (const std::error_code error = storeProgramOptions(file, chosen)) {
         m_host.stopKeepVisibleTimer();
         m_host.showMessage(file.string() + ": " + error.message() +
-                           "\n\nThe album and saving settings are not saved.");
+                           "\n\nThe album, saving and tray settings are not saved.");
         m_host.startKeepVisibleTimer();
         return;
     }

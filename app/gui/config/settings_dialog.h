@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     // Tests replace the board library calls.
     void setSearchCalls(adapters::BoardSearchCalls calls) { m_searchCalls = calls; }
     bool searchRunning() const { return m_searchRunning; }
+    // Tests say whether the desktop has a tray instead of the desktop.
+    void setTrayAvailable(std::function<bool()> available) {
+        m_trayAvailable = std::move(available);
+    }
 
     QTabWidget *tabs = nullptr;
     QWidget *captureTab = nullptr;
@@ -62,6 +67,8 @@ public:
     QLineEdit *autoSaveFolderEdit = nullptr;
     QPushButton *autoSaveBrowseButton = nullptr;
     QComboBox *autoSaveTypeBox = nullptr;
+    QWidget *desktopTab = nullptr;
+    QCheckBox *trayCheckBox = nullptr;
     QLabel *LabelBoardList = nullptr;
     QListWidget *ListBoxBoardList = nullptr;
     QPushButton *ButtonUpdateList = nullptr;
@@ -90,6 +97,10 @@ private:
     void showSavingOptions(const ProgramOptions &options);
     void takeSavingOptions(ProgramOptions &options) const;
     void browseAutoSaveFolder();
+    // The tab of the tray icon.
+    void createDesktopTab();
+    void showDesktopOptions(const ProgramOptions &options);
+    void takeDesktopOptions(ProgramOptions &options) const;
 
     SettingsHost &m_host;
     const IniSettings &m_settings;
@@ -97,6 +108,7 @@ private:
     std::thread m_searchThread;
     bool m_searchRunning = false;
     ProgramOptions m_shownOptions; // as the options file had them when shown
+    std::function<bool()> m_trayAvailable;
     QMetaObject::Connection m_updateListConnection;
 };
 

@@ -27,8 +27,10 @@ TEST(ProgramOptions, RoundTripKeepsWhatThisVersionDoesNotKnow) {
     EXPECT_EQ(options.autoSaveType, "jpg") << "an unknown type falls back";
     EXPECT_EQ(options.autoSaveFolder, "/old");
     EXPECT_FALSE(options.saveEveryCapture);
+    EXPECT_FALSE(options.showTrayIcon) << "no icon in the tray unless asked for";
 
     options.saveEveryCapture = true;
+    options.showTrayIcon = true;
     options.autoSaveFolder = "/home/t/Lessons and more";
     options.autoSaveType = "pdf";
     ASSERT_FALSE(storeProgramOptions(file, options));

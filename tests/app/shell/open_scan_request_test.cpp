@@ -1,5 +1,6 @@
-// What `r57software`'s line asks for: a scan to open, help or the version
-// (answered and ended), or a line it cannot read (ended with status 2).
+// What `r57software`'s line asks for: a scan to open, a capture or a feed,
+// help or the version (answered and ended), or a line it cannot read (ended
+// with status 2).
 #include "shell/open_scan_request.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ struct Line {
     std::string messageHas;
     std::string board;
     std::string screenshot;
+    std::optional<ProgramCommand> command = std::nullopt;
 };
 
 TEST(OpenScanRequest, ReadsEachKindOfLine) {
@@ -39,12 +41,20 @@ TEST(OpenScanRequest, ReadsEachKindOfLine) {
         {{"r57software", "--open"}, 2, "Missing value after '--open'", "", ""},
         {{"r57software", "--bogus"}, 2, "Unknown option 'bogus'", "", ""},
         {{"r57software", "scan.png"}, 2, "unexpected argument: scan.png", "", ""},
+        {{"r57software", "--capture"}, std::nullopt, "", "", "", ProgramCommand::Capture},
+        {{"r57software", "--feed"}, std::nullopt, "", "", "", ProgramCommand::Feed},
+        {{"r57software", "--help"}, 0, "--capture", "", ""},
+        {{"r57software", "--capture", "--feed"}, 2, "one at a time", "", ""},
+        {{"r57software", "--open", "b.png", "--capture"}, 2, "one at a time", "", ""},
+        {{"r57software", "--capture", "now"}, 2, "unexpected argument: now", "", ""},
+        {{"r57software", "--captur"}, 2, "Unknown option 'captur'", "", ""},
     };
     for (const Line &line : lines) {
         SCOPED_TRACE(line.arguments.join(QLatin1Char(' ')).toStdString());
         const OpenScanArguments result = parseOpenScan(line.arguments);
         EXPECT_EQ(result.exitCode, line.exitCode);
         EXPECT_NE(result.message.find(line.messageHas), std::string::npos) << result.message;
+        EXPECT_EQ(result.command, line.command);
         ASSERT_EQ(result.request.has_value(), !line.board.empty());
         if (result.request) {
             EXPECT_EQ(result.request->board, line.board);
