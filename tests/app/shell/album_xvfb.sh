@@ -84,7 +84,17 @@ spot=40x30+$((1006 + 130))+$((40 + 72))
 before=$(region_sum "$spot")
 xdotool mousemove $((1006 + 150)) $((40 + 70)) click 3
 wait_for 10 "the main window's context menu" changed "$spot" "$before"
-xdotool key Down Return
+# Its first entry clicked: keys sent while the menu is drawn but before it
+# holds the keyboard would be lost on a busy machine.
+context_menu() { # -> the menu's X Y in $menu_x $menu_y
+  local line
+  line=$(xwininfo -root -tree | grep '"DARO R-57 Software": ("r57software"' |
+    grep -v ' 210x82+' | grep -v '"Marker"' | head -n1) || return 1
+  [[ $line =~ \ ([0-9]+)x([0-9]+)\+(-?[0-9]+)\+(-?[0-9]+)\ \  ]] || return 1
+  menu_x=${BASH_REMATCH[3]} menu_y=${BASH_REMATCH[4]}
+}
+wait_for 10 "the context menu's window" context_menu
+xdotool mousemove $((menu_x + 30)) $((menu_y + 11)) click 1
 wait_for 20 "the album window" album_window
 echo "album window shown from the main window's context menu"
 
