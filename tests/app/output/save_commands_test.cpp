@@ -3,6 +3,7 @@
 #include "output/save_commands.h"
 #include "output/save_folder_store.h"
 
+#include "local_noon.h"
 #include "temp_folder.h"
 
 #include <fstream>
@@ -17,15 +18,7 @@ namespace {
 
 using r57::testing::TempFolder;
 
-std::time_t day(int year, int month, int dayOfMonth) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = dayOfMonth;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
+using r57::testing::localNoon;
 
 void touch(const std::filesystem::path &file) {
     std::ofstream(file) << "x";
@@ -50,7 +43,7 @@ TEST_P(Propose, NamesByTypeFolderAndDay) {
     for (const std::string &name : c.present) {
         touch(folder.path() / name);
     }
-    const SaveDialogModel model("R-57", [&] { return day(2024, c.month, c.dayOfMonth); });
+    const SaveDialogModel model("R-57", [&] { return localNoon(2024, c.month, c.dayOfMonth); });
     EXPECT_EQ(model.propose(folder.path(), c.type), c.expected);
 }
 
@@ -96,7 +89,7 @@ TEST_P(TypeChange, StampKeptOrReplaced) {
     const TypeChangeCase &c = GetParam();
     TempFolder folder;
     touch(folder.path() / "R-57_240131_01.PNG"); // the fresh PNG name must skip it
-    SaveDialogModel model("R-57", [] { return day(2024, 1, 31); });
+    SaveDialogModel model("R-57", [] { return localNoon(2024, 1, 31); });
     const std::string proposed = model.propose(folder.path(), FileTypeCode::Jpeg);
     model.setNameStamp(nameStampOf(proposed));
     const std::string current = c.current == "<generated>" ? proposed : c.current;
@@ -115,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SaveDialogModel, EmptyStampNeverMatches) {
     TempFolder folder;
-    const SaveDialogModel model("R-57", [] { return day(2024, 1, 31); });
+    const SaveDialogModel model("R-57", [] { return localNoon(2024, 1, 31); });
     // Before the save button proposed anything, even a generated-looking
     // name counts as typed.
     EXPECT_EQ(model.typeChanged(folder.path(), "R-57_240131_01.JPG", 2), "R-57_240131_01.PNG");
@@ -127,7 +120,7 @@ TEST(SaveDialogModel, FolderChangeRenumbersGeneratedNamesOnly) {
     TempFolder second;
     touch(second.path() / "R-57_240131_01.JPG");
     touch(second.path() / "R-57_240131_02.JPG");
-    SaveDialogModel model("R-57", [] { return day(2024, 1, 31); });
+    SaveDialogModel model("R-57", [] { return localNoon(2024, 1, 31); });
     const std::string proposed = model.propose(first.path(), FileTypeCode::Jpeg);
     ASSERT_EQ(proposed, "R-57_240131_01.JPG");
     model.setNameStamp(nameStampOf(proposed));
@@ -187,7 +180,7 @@ struct Harness {
                              .save = {},
                              .enableMainButtons = [this](bool on) { buttons.push_back(on); },
                              .saveFolderChanged = {},
-                             .now = [] { return day(2024, 1, 31); }};
+                             .now = [] { return localNoon(2024, 1, 31); }};
         c.save = [this](const std::filesystem::path &path, FileTypeCode type) {
             SaveHooks hooks;
             hooks.message = [this](const std::string &m) { messages.push_back(m); };
