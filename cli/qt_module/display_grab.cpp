@@ -1,3 +1,4 @@
+#include "module_application.h"
 #include "qt_parts.h"
 
 #include "gui/screen/enumerate_monitors.h"
@@ -26,10 +27,7 @@ std::unique_ptr<QGuiApplication> guiApplication() {
                                                         ? "xcb;offscreen"
                                                         : "wayland;offscreen");
     }
-    static int argc = 1;
-    static char name[] = "r57cli";
-    static char *argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
+    return makeModuleApplication<QGuiApplication>();
 }
 
 class DisplayGrab final : public ports::ScreenSource {

@@ -1,3 +1,4 @@
+#include "module_application.h"
 #include "qt_parts.h"
 
 #include <QByteArray>
@@ -35,13 +36,10 @@ int holdClipboard(const std::string &png, const std::string &savedFile) {
         answer("the image to copy is not a PNG");
         return 1;
     }
-    static int argc = 1;
-    static char name[] = "r57cli";
-    static char *argv[] = {name, nullptr};
     // The X server's clipboard is the one to hold (r57cli chose this holder
     // for it), whatever platform the environment names.
     qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
+    const auto app = makeModuleApplication<QGuiApplication>();
     QClipboard *clipboard = QGuiApplication::clipboard();
     // The PNG's own bytes, so that a paste gets what a save writes.
     auto *data = new QMimeData;
@@ -54,10 +52,11 @@ int holdClipboard(const std::string &png, const std::string &savedFile) {
         return 1;
     }
     answer("ok");
-    QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
-            QGuiApplication::quit();
-    });
+    QObject::connect(clipboard, &QClipboard::changed, app.get(),
+                     [clipboard](QClipboard::Mode mode) {
+                         if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
+                             QGuiApplication::quit();
+                     });
     return QGuiApplication::exec();
 }
 

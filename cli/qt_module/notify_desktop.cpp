@@ -1,4 +1,5 @@
 #include "gui/desktop/desktop_notifier.h"
+#include "module_application.h"
 #include "qt_parts.h"
 
 #include <QCoreApplication>
@@ -11,12 +12,8 @@ void notifyDesktop(ports::NotificationKind kind, const std::string &summary,
                    const std::string &body) {
     // The bus wants an application object; the grab's may be gone by now.
     std::unique_ptr<QCoreApplication> app;
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "r57cli";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    if (QCoreApplication::instance() == nullptr)
+        app = makeModuleApplication<QCoreApplication>();
     desktop::BusNotifier(desktop::BusNotifier::Delivery::Awaited).notify(kind, summary, body);
 }
 

@@ -1,3 +1,4 @@
+#include "module_application.h"
 #include "qt_parts.h"
 
 #include "gui/print/print_image.h"
@@ -21,10 +22,7 @@ std::unique_ptr<QGuiApplication> guiApplication() {
         !platform::isEnvironmentSet("QT_QPA_PLATFORM")) {
         platform::setEnvironment("QT_QPA_PLATFORM", "offscreen");
     }
-    static int argc = 1;
-    static char name[] = "r57cli";
-    static char *argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
+    return makeModuleApplication<QGuiApplication>();
 }
 
 } // namespace
