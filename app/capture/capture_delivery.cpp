@@ -20,6 +20,16 @@ image::BoardLoadOptions boardStrips(const WorkingValues &values, bool usb) {
 
 namespace {
 
+// Tells of a task that ran without a window: on the desktop where it can,
+// and a failure also as a message.
+void tell(WorkflowPorts &ports, ports::NotificationKind kind, const std::string &summary,
+          const std::string &detail) {
+    if (ports.notifier != nullptr)
+        ports.notifier->notify(kind, summary, detail);
+    if (kind == ports::NotificationKind::Failed)
+        ports.ui.showMessage(withReason(summary, detail));
+}
+
 // A failure costs the capture nothing: it is shown and joins the album all
 // the same, and the user is told.
 void saveAutomatically(WorkflowPorts &ports, const AutoSaveTask &task, image::ComposedScan &scan,
@@ -29,27 +39,22 @@ void saveAutomatically(WorkflowPorts &ports, const AutoSaveTask &task, image::Co
         scan, task.folder, ports.values.ModelText, task.type, now, freeLayers);
     if (saved.file.empty()) {
         outcome.autoSaveError = saved.failure;
-        const std::string message = "The capture could not be saved automatically.";
-        if (ports.notifier != nullptr)
-            ports.notifier->notify(ports::NotificationKind::Failed, message, saved.failure);
-        ports.ui.showMessage(withReason(message, saved.failure));
+        tell(ports, ports::NotificationKind::Failed,
+             "The capture could not be saved automatically.", saved.failure);
         return;
     }
     outcome.autoSaved = saved.file;
-    if (ports.notifier != nullptr)
-        ports.notifier->notify(ports::NotificationKind::Done, "Capture saved", saved.file.string());
+    tell(ports, ports::NotificationKind::Done, "Capture saved", saved.file.string());
 }
 
 // The image a save writes, as PNG, with the file saved last (if any) for
 // those that take a file.
 void copyToClipboard(WorkflowPorts &ports, image::ComposedScan &scan, bool freeLayers,
                      const fs::path &savedFile, CaptureOutcome &outcome) {
-    const std::string message = "The capture could not be copied to the clipboard.";
     const auto fail = [&](std::string reason) {
         outcome.copyError = std::move(reason);
-        if (ports.notifier != nullptr)
-            ports.notifier->notify(ports::NotificationKind::Failed, message, outcome.copyError);
-        ports.ui.showMessage(withReason(message, outcome.copyError));
+        tell(ports, ports::NotificationKind::Failed,
+             "The capture could not be copied to the clipboard.", outcome.copyError);
     };
     if (ports.clipboard == nullptr)
         return fail("no clipboard here");
@@ -61,9 +66,7 @@ void copyToClipboard(WorkflowPorts &ports, image::ComposedScan &scan, bool freeL
     if (std::string why = ports.clipboard->offerImage(*png, file); !why.empty())
         return fail(std::move(why));
     outcome.copied = true;
-    if (ports.notifier != nullptr)
-        ports.notifier->notify(ports::NotificationKind::Done, "Capture copied to the clipboard",
-                               file.empty() ? std::string() : file.string());
+    tell(ports, ports::NotificationKind::Done, "Capture copied to the clipboard", file.string());
 }
 
 } // namespace
