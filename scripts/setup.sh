@@ -9,6 +9,7 @@ packages=(
   libhpdf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libdeflate-dev
   libcli11-dev nlohmann-json3-dev libblkid-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  libxcb1-dev x11proto-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick iproute2 attr dbus-daemon
   dbus-bin libglib2.0-bin
   xdg-utils python3

@@ -56,13 +56,18 @@ ProgramOptions loadProgramOptions(const std::filesystem::path &file) {
     if (const auto type = document.value("AutoSave", "Type"); type && knownAutoSaveType(*type))
         options.autoSaveType = *type;
     options.showTrayIcon = readFlag(document, "Tray", "ShowIcon", options.showTrayIcon);
+    options.captureShortcutOn =
+        readFlag(document, "Shortcut", "CaptureOn", options.captureShortcutOn);
+    if (const auto keys = document.value("Shortcut", "Capture"); keys && !keys->empty())
+        options.captureShortcut = *keys;
     return options;
 }
 
 std::error_code storeProgramOptions(const std::filesystem::path &file,
                                     const ProgramOptions &options) {
     // A line break would end the value and start a line of its own.
-    if (options.autoSaveFolder.string().find_first_of("\r\n") != std::string::npos)
+    if (options.autoSaveFolder.string().find_first_of("\r\n") != std::string::npos ||
+        options.captureShortcut.find_first_of("\r\n") != std::string::npos)
         return std::make_error_code(std::errc::invalid_argument);
     IniDocument document = readDocument(file);
     document.setValue("Album", "KeepEveryCapture", options.keepCapturesInAlbum ? "1" : "0");
@@ -70,6 +75,8 @@ std::error_code storeProgramOptions(const std::filesystem::path &file,
     document.setValue("AutoSave", "Folder", options.autoSaveFolder.string());
     document.setValue("AutoSave", "Type", options.autoSaveType);
     document.setValue("Tray", "ShowIcon", options.showTrayIcon ? "1" : "0");
+    document.setValue("Shortcut", "CaptureOn", options.captureShortcutOn ? "1" : "0");
+    document.setValue("Shortcut", "Capture", options.captureShortcut);
     return platform::replaceFileContents(file, document.bytes());
 }
 

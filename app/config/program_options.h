@@ -21,6 +21,10 @@ struct ProgramOptions {
     std::string autoSaveType = "jpg";
     // An icon in the desktop's tray, for a capture without the main window.
     bool showTrayIcon = false;
+    // A key combination that captures from every program (QKeySequence's
+    // portable text); kept while turned off, for turning it on again.
+    bool captureShortcutOn = false;
+    std::string captureShortcut = "Ctrl+Alt+S";
 
     friend bool operator==(const ProgramOptions &, const ProgramOptions &) = default;
 };

@@ -1,7 +1,7 @@
 // r57software: help and version on the terminal, the single instance check,
 // then the long-lived windows in their fixed order, the ways to ask the
-// program from outside (a second start, the session bus, the tray icon),
-// then the event loop.
+// program from outside (a second start, the session bus, the tray icon, a
+// shortcut in every program), then the event loop.
 #include "config/ini_file_io.h"
 #include "gui/desktop/desktop_notifier.h"
 #include "platform/system/display_session.h"
@@ -11,6 +11,7 @@
 #include "platform/system/terminal.h"
 #include "platform/system/version.h"
 #include "shell/bus_service.h"
+#include "shell/capture_shortcut.h"
 #include "shell/open_scan.h"
 #include "shell/open_scan_handoff.h"
 #include "shell/program_commands.h"
@@ -154,6 +155,11 @@ int main(int argc, char **argv) {
     windows.boardWorkflows.setCaptureEnded(
         [&bus](const shell::CaptureEnding &ending) { bus.captureEnded(ending); });
     const shell::TrayIcon tray(commands, windows.formSettings, formMain.optionsFile());
+    shell::CaptureShortcut shortcut(commands, windows.formSettings, formMain.optionsFile());
+    windows.formSettings.setShortcutHooks(
+        {[&shortcut] { return shortcut.way() != shell::CaptureShortcut::Way::None; },
+         [&shortcut](bool on, const QString &keys) { return shortcut.tryKeys(on, keys); },
+         [&shortcut] { return shortcut.state(); }});
     // Ready for requests once started up, when a click would be taken: a
     // bus activation's call waits for the name until then, and the line's
     // --capture or --feed runs then.

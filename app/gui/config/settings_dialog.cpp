@@ -308,6 +308,8 @@ void SettingsDialog::okButtonClick() {
         m_host.startKeepVisibleTimer();
         return;
     }
+    if (!tryChosenShortcut())
+        return;
     capture::WorkingValues &values = m_host.workingValues();
     values.MonitorIndex = ComboBoxMonitor->currentIndex();
     values.MarkColourIndex = ComboBoxMark->currentIndex();
@@ -339,7 +341,7 @@ void SettingsDialog::storeOptions() {
     if (const std::error_code error = storeProgramOptions(file, chosen)) {
         m_host.stopKeepVisibleTimer();
         m_host.showMessage(file.string() + ": " + error.message() +
-                           "\n\nThe album, saving and tray settings are not saved.");
+                           "\n\nThe album, saving, tray and shortcut settings are not saved.");
         m_host.startKeepVisibleTimer();
         return;
     }

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QKeySequenceEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -49,6 +51,16 @@ public:
     void setTrayAvailable(std::function<bool()> available) {
         m_trayAvailable = std::move(available);
     }
+    // The capture's shortcut in every program, as the program has it.
+    struct ShortcutHooks {
+        // Whether this desktop lets the program have one at all.
+        std::function<bool()> possible;
+        // Takes the keys now (OK): nothing when they work, else why not.
+        std::function<std::optional<QString>(bool on, const QString &keys)> tryKeys;
+        // Where the shortcut stands, a line under the keys.
+        std::function<QString()> state;
+    };
+    void setShortcutHooks(ShortcutHooks hooks) { m_shortcut = std::move(hooks); }
 
     QTabWidget *tabs = nullptr;
     QWidget *captureTab = nullptr;
@@ -69,6 +81,9 @@ public:
     QComboBox *autoSaveTypeBox = nullptr;
     QWidget *desktopTab = nullptr;
     QCheckBox *trayCheckBox = nullptr;
+    QCheckBox *shortcutCheckBox = nullptr;
+    QKeySequenceEdit *shortcutEdit = nullptr;
+    QLabel *shortcutStateLabel = nullptr;
     QLabel *LabelBoardList = nullptr;
     QListWidget *ListBoxBoardList = nullptr;
     QPushButton *ButtonUpdateList = nullptr;
@@ -97,10 +112,12 @@ private:
     void showSavingOptions(const ProgramOptions &options);
     void takeSavingOptions(ProgramOptions &options) const;
     void browseAutoSaveFolder();
-    // The tab of the tray icon.
+    // The tab of the tray icon and the shortcut.
     void createDesktopTab();
     void showDesktopOptions(const ProgramOptions &options);
     void takeDesktopOptions(ProgramOptions &options) const;
+    // False, after telling why, when the chosen shortcut cannot be had.
+    bool tryChosenShortcut();
 
     SettingsHost &m_host;
     const IniSettings &m_settings;
@@ -109,6 +126,7 @@ private:
     bool m_searchRunning = false;
     ProgramOptions m_shownOptions; // as the options file had them when shown
     std::function<bool()> m_trayAvailable;
+    ShortcutHooks m_shortcut;
     QMetaObject::Connection m_updateListConnection;
 };
 

@@ -28,11 +28,14 @@ TEST(ProgramOptions, RoundTripKeepsWhatThisVersionDoesNotKnow) {
     EXPECT_EQ(options.autoSaveFolder, "/old");
     EXPECT_FALSE(options.saveEveryCapture);
     EXPECT_FALSE(options.showTrayIcon) << "no icon in the tray unless asked for";
+    EXPECT_FALSE(options.captureShortcutOn) << "no key taken from other programs unless asked";
 
     options.saveEveryCapture = true;
     options.showTrayIcon = true;
     options.autoSaveFolder = "/home/t/Lessons and more";
     options.autoSaveType = "pdf";
+    options.captureShortcutOn = true;
+    options.captureShortcut = "Meta+F9";
     ASSERT_FALSE(storeProgramOptions(file, options));
     EXPECT_EQ(loadProgramOptions(file), options);
     EXPECT_NE(contents(file).find("Key=kept"), std::string::npos);

@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace r57::testing {
@@ -32,8 +33,19 @@ uint NotificationRecorder::Notify(const QString &application, uint, const QStrin
 PrivateSessionBus::PrivateSessionBus() {
     const std::filesystem::path socket = m_folder.path() / "bus";
     m_address = QStringLiteral("unix:path=") + QString::fromStdString(socket.string());
-    m_daemon.start({"/usr/bin/env", "dbus-daemon", "--session", "--nofork", "--nopidfile",
-                    "--address=" + m_address.toStdString()},
+    // A session bus that starts no service: the machine's own (a portal, a
+    // notification daemon) would answer in place of the test's.
+    const std::filesystem::path config = m_folder.path() / "session.conf";
+    std::ofstream(config)
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig><type>session</type><listen>"
+        << m_address.toStdString()
+        << "</listen><policy context=\"default\"><allow send_destination=\"*\" "
+           "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+           "</busconfig>\n";
+    m_daemon.start({"/usr/bin/env", "dbus-daemon", "--config-file=" + config.string(), "--nofork",
+                    "--nopidfile"},
                    m_folder.path() / "daemon.log");
     for (int i = 0; i < 500 && !m_ready; ++i) {
         std::error_code error;

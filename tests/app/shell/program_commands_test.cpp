@@ -12,6 +12,7 @@
 #include "config/program_options.h"
 #include "scan_image.h"
 #include "shell/capture_report.h"
+#include "shell/capture_shortcut.h"
 #include "shell/program_commands.h"
 #include "shell/tray_icon.h"
 #include "shell/window_set.h"
@@ -19,6 +20,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QKeySequenceEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QToolButton>
@@ -262,6 +265,72 @@ TEST_F(OutsideCommands, TheTrayIconFollowsTheSettingsWhereTheDesktopHasATray) {
     EXPECT_TRUE(r57::config::loadProgramOptions(options).showTrayIcon);
     EXPECT_FALSE(tray.shown());
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(OutsideCommands, TheShortcutsKeysAreTriedBeforeTheyAreKept) {
+    start();
+    r57::config::SettingsDialog &dialog = windows.formSettings;
+    const fs::path options = r57::config::optionsFileFor(folder.path() / "R57Software.ini");
+
+    // The offscreen desktop is no X11 session: no shortcut of our own, and
+    // the page says how to bind the command instead.
+    r57::shell::CaptureShortcut shortcut(commands, dialog, main.optionsFile());
+    ASSERT_EQ(shortcut.way(), r57::shell::CaptureShortcut::Way::None);
+    EXPECT_TRUE(shortcut.tryKeys(true, QStringLiteral("Ctrl+Alt+S")).has_value());
+    dialog.setShortcutHooks(
+        {[&shortcut] { return shortcut.way() != r57::shell::CaptureShortcut::Way::None; },
+         [&shortcut](bool on, const QString &keys) { return shortcut.tryKeys(on, keys); },
+         [&shortcut] { return shortcut.state(); }});
+    dialog.show();
+    EXPECT_FALSE(dialog.shortcutCheckBox->isEnabled());
+    EXPECT_TRUE(dialog.shortcutStateLabel->text().contains(QStringLiteral("--capture")) ||
+                dialog.shortcutStateLabel->text().contains(QStringLiteral("command below")))
+        << dialog.shortcutStateLabel->text().toStdString();
+    dialog.okButton->click();
+    EXPECT_FALSE(r57::config::loadProgramOptions(options).captureShortcutOn);
+
+    // Where the desktop has a way, OK tries the keys first: keys another
+    // program holds keep the dialog open with the reason, and nothing is kept.
+    std::vector<std::pair<bool, std::string>> tried;
+    dialog.setShortcutHooks(
+        {[] { return true; },
+         [&tried](bool on, const QString &keys) -> std::optional<QString> {
+             tried.emplace_back(on, keys.toStdString());
+             if (keys == QStringLiteral("Ctrl+Alt+P"))
+                 return QStringLiteral("Ctrl+Alt+P is taken by another program.");
+             return std::nullopt;
+         },
+         [] { return QStringLiteral("Ctrl+Alt+S captures from any program."); }});
+    dialog.show();
+    ASSERT_TRUE(dialog.shortcutCheckBox->isEnabled());
+    EXPECT_FALSE(dialog.shortcutCheckBox->isChecked()) << "off by default";
+    EXPECT_FALSE(dialog.shortcutEdit->isEnabled());
+    dialog.shortcutCheckBox->setChecked(true);
+    dialog.shortcutEdit->setKeySequence(QKeySequence(QStringLiteral("Ctrl+Alt+P")));
+    dialog.okButton->click();
+    ASSERT_EQ(tried.size(), 1U);
+    EXPECT_EQ(tried[0], std::make_pair(true, std::string("Ctrl+Alt+P")));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Ctrl+Alt+P is taken by another program.");
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays for other keys";
+    EXPECT_FALSE(r57::config::loadProgramOptions(options).captureShortcutOn);
+
+    dialog.shortcutEdit->setKeySequence(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+    dialog.okButton->click();
+    EXPECT_FALSE(dialog.isVisible());
+    const r57::config::ProgramOptions kept = r57::config::loadProgramOptions(options);
+    EXPECT_TRUE(kept.captureShortcutOn);
+    EXPECT_EQ(kept.captureShortcut, "Ctrl+Alt+S");
+
+    // Shown again: the keys, and where the shortcut stands. OK without a
+    // change tries nothing.
+    dialog.show();
+    EXPECT_EQ(dialog.shortcutEdit->keySequence().toString(QKeySequence::PortableText),
+              QStringLiteral("Ctrl+Alt+S"));
+    EXPECT_EQ(dialog.shortcutStateLabel->text(),
+              QStringLiteral("Ctrl+Alt+S captures from any program."));
+    dialog.okButton->click();
+    EXPECT_EQ(tried.size(), 2U);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 # starts it and captures; a second start with --capture hands the capture to
 # it and ends at once; the bus's Capture() does the same and every capture
 # ends in one CaptureFinished naming the saved file (or CaptureFailed with
-# the message shown). What cannot be taken now (a capture runs, a dialog is
+# the message shown). The shortcut in every program (Ctrl+Alt+S, on in the
+# options) captures with none of the program's windows on the screen. What
+# cannot be taken now (a capture runs, a dialog is
 # open) is turned away with the Busy error, and a call with wrong arguments
 # changes nothing. Last, the package's activation file starts the program
 # for a call when none runs.
@@ -20,7 +22,7 @@ service=$3
 # shellcheck source=xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 require_tools Xvfb xwininfo xsetroot xdotool import convert unshare ip dbus-daemon dbus-monitor gdbus \
-  pgrep
+  pgrep python3
 enter_netns "$0" "$@"
 
 begin_work
@@ -51,7 +53,9 @@ chmod 700 "$work/runtime"
 printf '[General]\nConnectMethod=2\nBoardIP=127.0.0.2\nEditPortNum=60001\n' >"$data/R57Software.ini"
 # Saved automatically: each capture is told by its file, and none is left
 # unsaved to ask about before the next.
-printf '[AutoSave]\nSaveEveryCapture=1\nFolder=%s\nType=png\n' "$work/saved" >"$data/R57Software.options"
+# The shortcut in every program is on, with its default keys.
+printf '[AutoSave]\nSaveEveryCapture=1\nFolder=%s\nType=png\n[Shortcut]\nCaptureOn=1\n' \
+  "$work/saved" >"$data/R57Software.options"
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime BOARDLINK_TRACE=0
 
 # The package's activation file, starting this build's program. The bus
@@ -160,6 +164,20 @@ echo "Capture(1): ${reply##*Error: }"
 call Capture || fail "Capture() after the wrong call: $reply"
 check_finished 3 "Capture() on the bus"
 
+# The shortcut with none of the program's windows on the screen (Xvfb runs
+# no window manager to minimise them; it would unmap them as here).
+for preview in $(xdotool search --onlyvisible --name "^Preview" 2>/dev/null); do
+  close_window "$preview"
+done
+wait_for 10 "the image window to close" not shown Preview
+main_id=$(xdotool search --onlyvisible --name '^DARO R-57 Software$' | head -n1)
+xdotool windowunmap --sync "$main_id"
+[[ -z $(xdotool search --onlyvisible --name 'R-57|Preview' 2>/dev/null) ]] ||
+  fail "a window of the program is still on the screen"
+xdotool key ctrl+alt+s
+check_finished 4 "Ctrl+Alt+S with the main window unmapped"
+xdotool windowmap --sync "$main_id"
+
 # A dialog waiting for the user turns a capture away, naming it.
 call ShowSettings || fail "ShowSettings(): $reply"
 wait_for 10 "the settings dialog from ShowSettings()" focused Setup
@@ -180,7 +198,7 @@ wait_for 20 "CaptureFailed" signalled CaptureFailed 1
 failures=1
 failed=$(last_argument CaptureFailed)
 [[ -n $failed ]] || fail "CaptureFailed without a text"
-(($(signals CaptureFinished) == 3)) || fail "a failed capture sent CaptureFinished"
+(($(signals CaptureFinished) == 4)) || fail "a failed capture sent CaptureFinished"
 echo "without a board: CaptureFailed \"$failed\""
 
 # Quit() closes the program; its name goes with it.
@@ -195,7 +213,7 @@ wait_for 10 "the simulated board again" answers 127.0.0.2 60000
 [[ $(programs) == 0 ]] || fail "a program still runs"
 call Capture || fail "Capture() with no program running: $reply"
 [[ $(programs) == 1 ]] || fail "$(programs) programs after the bus started one"
-check_finished 4 "Capture() that started the program"
+check_finished 5 "Capture() that started the program"
 call Quit || fail "Quit() of the started program: $reply"
 wait_for 20 "the started program to end" no_programs
 exit 0
