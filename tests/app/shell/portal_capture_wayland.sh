@@ -2,12 +2,15 @@
 # shellcheck disable=SC2317 # the conditions and hooks are called by xvfb_lib.sh
 # End to end in a real Wayland session (wayland_lib.sh): the program runs
 # through XWayland and takes the projector screenshot from the desktop
-# portal. First without the portal's screenshot backend: r57cli says why and
-# ends with 4, the program shows "Obtaining annotated image failed.", says
-# why on its terminal, captures nothing and shows its main window again. Then
-# with xdg-desktop-portal-wlr: the program's marks stand at the output's
-# corners, `r57software --capture` makes it capture, and the saved capture
-# shows the output's colour inside the detected area; r57cli does the same.
+# portal, against the simulated board. First without the portal's
+# screenshot backend: r57cli says why and ends with 4; `r57software
+# --capture` starts the program, which shows "Obtaining annotated image
+# failed.", says why on its terminal, captures nothing and shows its main
+# window again. With the backend installed but not running the portal
+# refuses, and r57cli says so. Then with xdg-desktop-portal-wlr: the
+# program's marks stand at the output's corners, a click on its scan button
+# captures, and the saved capture shows the output's colour inside the
+# detected area; r57cli does the same.
 # Usage: portal_capture_wayland.sh R57SOFTWARE BOARDSIM R57CLI
 # Exit 77 (skipped), naming why, when the session cannot run here.
 set -euo pipefail
@@ -20,7 +23,7 @@ here=$(dirname "$0")
 . "$here/xvfb_lib.sh"
 # shellcheck source=wayland_lib.sh
 . "$here/wayland_lib.sh"
-require_tools xwininfo xdotool convert identify ip
+require_tools xwininfo xdotool convert identify ip dbus-monitor
 require_session_tools
 enter_session_namespaces "$0" "$@"
 
@@ -31,7 +34,7 @@ diagnose() {
   # the output's last picture.
   [[ -z ${R57_E2E_DEBUG_SHOT:-} ]] || cp "$session/out/screen.png" "$R57_E2E_DEBUG_SHOT" || true
   local log
-  for log in app cli sway portal portal-wlr sim; do
+  for log in app cli sway portal portal-wlr sim signals; do
     [[ -f $work/$log.log ]] && sed "s/^/  $log: /" "$work/$log.log" | tail -12
   done
   return 0
@@ -133,19 +136,25 @@ grep -q 'could not be grabbed: no desktop portal offers a screenshot' "$work/cli
 [[ ! -e $session/out/none.png ]] || fail "r57cli wrote a capture without a screenshot"
 echo "r57cli without a screenshot backend: $status, $(grep -m1 'could not be grabbed' "$work/cli.log")"
 
-start_user_child "$work/app.log" BOARDLINK_TRACE=0 "$program"
+# The program's signals tell each capture's end with the message it showed.
+start_user_child "$work/signals.log" dbus-monitor --session \
+  "type='signal',interface='com.daroglyphboard.r57software'"
+wait_for 10 "the signal monitor" grep -q NameAcquired "$work/signals.log"
+# Not running yet: --capture starts the program, which captures once it has
+# started up.
+start_user_child "$work/app.log" BOARDLINK_TRACE=0 "$program" --capture
 app=$child_pid
-wait_for 30 "the main window on XWayland" main_window
-as_user "$program" --capture >"$work/second.log" 2>&1 ||
-  fail "--capture to the running program: $(cat "$work/second.log")"
 wait_for 40 "the message that the capture failed" message_focused
 grep -q 'the projector screenshot failed: no desktop portal offers a screenshot' "$work/app.log" ||
   fail "the program did not say why on its terminal"
 xdo key Return
 wait_for 10 "the message box to close" not message_box
+wait_for 10 "CaptureFailed" grep -q 'member=CaptureFailed$' "$work/signals.log"
+failed=$(grep -A1 'member=CaptureFailed$' "$work/signals.log" | sed -n 's/^ *string "\(.*\)"$/\1/p')
+[[ $failed == "Obtaining annotated image failed." ]] || fail "CaptureFailed \"$failed\""
 wait_for 10 "the main window back" main_window
 (($(captures) == 0)) || fail "a capture was saved without a screenshot"
-echo "the program without a screenshot backend: the message, the reason on its terminal, nothing captured"
+echo "the program without a screenshot backend: \"$failed\", the reason on its terminal, nothing captured"
 
 # --- The backend installed but not running (it ended, or never started):
 # the portal offers the screenshot and then refuses it.
@@ -191,8 +200,11 @@ marks_at_corners() {
 wait_for 10 "the marks at the output's corners" marks_at_corners
 echo "the marks stand at the output's corners"
 
-as_user "$program" --capture >"$work/second.log" 2>&1 ||
-  fail "--capture to the running program: $(cat "$work/second.log")"
+# The scan button (40 x 40 at 4, 23 of the main window), clicked on XWayland.
+read -r mx my < <(as_user xwininfo -root -tree | grep '"DARO R-57 Software": ("r57software"' |
+  grep -o ' 210x82+[0-9]*+[0-9]*' | head -n1 | tr '+' ' ' | cut -d' ' -f3,4)
+[[ -n ${my:-} ]] || fail "no main window to click"
+xdo mousemove $((mx + 4 + 20)) $((my + 23 + 20)) click 1
 wait_for 60 "the saved capture" captures_saved 1
 check_capture "$(find "$saved" -name '*.PNG' | head -n1)" "the program's capture"
 wait_for 10 "the main window back" main_window
