@@ -52,7 +52,9 @@ choose_session_user() {
   if ((session_user == 0)); then
     session_user=$(id -u nobody)
   fi
-  session_group=$(id -g "$session_user" 2>/dev/null || stat -c %g "$1")
+  # The portal's backends want an account behind the user.
+  session_group=$(id -g "$session_user" 2>/dev/null) ||
+    { echo "skipped: $1 belongs to uid $session_user, which has no account"; exit 77; }
 }
 
 # as_user [VAR=value...] COMMAND...: runs COMMAND as the session's user with
