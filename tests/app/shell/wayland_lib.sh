@@ -131,6 +131,7 @@ EOF
     WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 sway -c "$session/sway.conf"
   wait_for 20 "sway's Wayland socket" sway_ready
   export WAYLAND_DISPLAY SWAYSOCK DISPLAY
+  # The wlr backend ends at its start without PipeWire.
   start_user_child "$1/pipewire.log" pipewire
   wait_for 10 "PipeWire's socket" test -S "$session/runtime/pipewire-0"
 }
@@ -146,7 +147,10 @@ sway_ready() { # -> WAYLAND_DISPLAY, SWAYSOCK, DISPLAY
 # start_portal WORK INSTALLED [BACKEND...]: the portal's backends (wlr, gtk)
 # and then the portal, which reads only the backends named in INSTALLED (a
 # list: "wlr gtk") as installed and offers what those implement; their
-# process ids go to $portal_pids.
+# process ids go to $portal_pids. The portal offers a screenshot only with
+# a backend for it (wlr) and one for its access dialogs (gtk) running when
+# it starts, and only where XDG_CURRENT_DESKTOP names a desktop the
+# screenshot backend is for (sway).
 portal_pids=()
 start_portal() {
   local work=$1 installed=$2 backend portals
