@@ -147,10 +147,10 @@ sway_ready() { # -> WAYLAND_DISPLAY, SWAYSOCK, DISPLAY
 # start_portal WORK INSTALLED [BACKEND...]: the portal's backends (wlr, gtk)
 # and then the portal, which reads only the backends named in INSTALLED (a
 # list: "wlr gtk") as installed and offers what those implement; their
-# process ids go to $portal_pids. The portal offers a screenshot only with
-# a backend for it (wlr) and one for its access dialogs (gtk) running when
-# it starts, and only where XDG_CURRENT_DESKTOP names a desktop the
-# screenshot backend is for (sway).
+# process ids go to $portal_pids. The portal offers a screenshot only when
+# the backends it reads as installed implement both the screenshot (wlr)
+# and its access dialogs (gtk); it asks the screenshot backend only when a
+# screenshot is asked for.
 portal_pids=()
 start_portal() {
   local work=$1 installed=$2 backend portals
