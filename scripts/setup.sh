@@ -15,6 +15,7 @@ packages=(
   xdg-utils python3
   libcups2-dev cups cups-client printer-driver-cups-pdf poppler-utils qpdf
   help2man man-db desktop-file-utils appstream dpkg-dev file librsvg2-bin
+  sway swaybg xwayland grim pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
 if [[ "${R57_WITH_CHECKS:-0}" == 1 ]]; then
   packages+=(clang-format clang-tidy)

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace r57::shell {
 
@@ -43,7 +45,13 @@ image::ProjectorCaptureHooks projectorCaptureHooks(MainWindow &main, image::Imag
     hooks.processEvents = [] { QCoreApplication::processEvents(); };
     hooks.waitWithMessages = [&main](int milliseconds) { main.WaitWithMessages(milliseconds); };
     hooks.grabMonitor = [&main, source = std::move(source)](int index, image::Raster &out) {
-        return image::GrabMonitor(main.monitorTable(), index, out, source);
+        std::string why;
+        const int failed = image::GrabMonitor(main.monitorTable(), index, out, source, why);
+        // The message box says only that it failed; the terminal says why.
+        if (failed != 0) {
+            std::fprintf(stderr, "r57software: the projector screenshot failed: %s\n", why.c_str());
+        }
+        return failed;
     };
     return hooks;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace r57::cli {
 
@@ -49,9 +50,11 @@ public:
                          monitors);
             return false;
         }
-        if (image::GrabMonitor(table, m_monitor, screenshot) != 0) {
-            std::fprintf(stderr, "r57cli: the screen of monitor %d could not be grabbed\n",
-                         m_monitor);
+        std::string why;
+        if (image::GrabMonitor(table, m_monitor, screenshot, image::defaultGrabSource(), why) !=
+            0) {
+            std::fprintf(stderr, "r57cli: the screen of monitor %d could not be grabbed: %s\n",
+                         m_monitor, why.c_str());
             return false;
         }
         return true;

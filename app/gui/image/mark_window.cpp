@@ -2,15 +2,31 @@
 
 #include "gui/qt_raster/raster_qimage.h"
 #include "image/detection/marker_ring.h"
+#include "platform/system/display_session.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRegion>
 
 namespace r57::image {
 
-MarkWindow::MarkWindow()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint) {
+namespace {
+
+Qt::WindowFlags markWindowFlags() {
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    // Through XWayland the compositor places the windows it manages itself
+    // (sway centres them and widens them to its floating minimum); a window
+    // it does not manage stands where it is put, as a mark must.
+    if (platform::isWaylandSession() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        flags |= Qt::X11BypassWindowManagerHint;
+    }
+    return flags;
+}
+
+} // namespace
+
+MarkWindow::MarkWindow() : QWidget(nullptr, markWindowFlags()) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::NoFocus);

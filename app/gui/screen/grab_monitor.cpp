@@ -48,25 +48,37 @@ bool allBlack(const Raster &raster) {
     return true;
 }
 
-QImage grabX11(const MonitorTable &table, int index) {
+QImage grabX11(const MonitorTable &table, int index, std::string &why) {
     if (qGuiApp == nullptr) {
+        why = "no display is open";
         return {};
     }
     QScreen *screen = screenFor(table, index);
     if (screen == nullptr) {
+        why = "the display no longer has the monitor";
         return {};
     }
-    return screen->grabWindow(0).toImage();
+    QImage image = screen->grabWindow(0).toImage();
+    if (image.isNull()) {
+        why = "the display gave no picture";
+    }
+    return image;
 }
 
-QImage grabPortal(const MonitorTable &table, int index, const GrabSource &source) {
+QImage grabPortal(const MonitorTable &table, int index, const GrabSource &source,
+                  std::string &why) {
     const PortalShot shot = takePortalScreenshot(source.portalBus, source.portalTimeout);
     if (shot.status != PortalStatus::Done) {
+        why = portalFailureText(shot.status, shot.detail).toStdString();
         return {};
     }
     const std::optional<PixelRect> crop =
         monitorCropRect(table, index, shot.image.width(), shot.image.height());
     if (!crop) {
+        why = QStringLiteral("the desktop portal's picture (%1 x %2) does not hold the monitor")
+                  .arg(shot.image.width())
+                  .arg(shot.image.height())
+                  .toStdString();
         return {};
     }
     return shot.image.copy(crop->left, crop->top, crop->width, crop->height);
@@ -80,19 +92,34 @@ GrabSource defaultGrabSource() {
     return source;
 }
 
-int GrabMonitor(const MonitorTable &table, int index, Raster &out, const GrabSource &source) {
+int GrabMonitor(const MonitorTable &table, int index, Raster &out, const GrabSource &source,
+                std::string &why) {
+    why.clear();
     if (!filledEntry(table, index)) {
+        why = "no monitor " + std::to_string(index);
         return 1;
     }
     const QImage image = source.backend == ScreenshotBackend::Portal
-                             ? grabPortal(table, index, source)
-                             : grabX11(table, index);
+                             ? grabPortal(table, index, source, why)
+                             : grabX11(table, index, why);
     Raster raster = fromQImage(image);
-    if (raster.empty() || allBlack(raster)) {
+    if (raster.empty()) {
+        if (why.empty()) {
+            why = "the picture could not be converted";
+        }
+        return 1;
+    }
+    if (allBlack(raster)) {
+        why = "the picture came back all black, as a refused grab does";
         return 1;
     }
     out = std::move(raster);
     return 0;
+}
+
+int GrabMonitor(const MonitorTable &table, int index, Raster &out, const GrabSource &source) {
+    std::string why;
+    return GrabMonitor(table, index, out, source, why);
 }
 
 int GrabMonitor(const MonitorTable &table, int index, Raster &out) {

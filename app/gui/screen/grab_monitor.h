@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <string>
 
 namespace r57::image {
 
@@ -24,6 +25,9 @@ GrabSource defaultGrabSource();
 // entry, or the grab is null, all black or refused. `out` is untouched on
 // failure.
 int GrabMonitor(const MonitorTable &table, int index, Raster &out, const GrabSource &source);
+// The same; on failure `why` says what failed, in words for a terminal.
+int GrabMonitor(const MonitorTable &table, int index, Raster &out, const GrabSource &source,
+                std::string &why);
 int GrabMonitor(const MonitorTable &table, int index, Raster &out);
 
 } // namespace r57::image

@@ -26,4 +26,12 @@ struct PortalFile {
 // unusable uri NoFile. Whether the file exists is left to the reader.
 PortalFile portalReplyFile(uint response, const QVariantMap &results);
 
+// Why a screenshot that ended in `status` failed, in words for a terminal,
+// with `detail` (the bus's error, the portal's response, the file) in
+// brackets when there is one. Empty for Done.
+QString portalFailureText(PortalStatus status, const QString &detail);
+
+// The detail of a non-zero response: 1 is the user's cancel.
+QString portalRefusalDetail(uint response);
+
 } // namespace r57::image

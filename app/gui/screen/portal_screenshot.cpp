@@ -56,15 +56,15 @@ void unlisten(QDBusConnection &bus, const QString &path, PortalResponse &waiter)
 
 PortalShot readAndRemove(const QString &path) {
     if (!QFileInfo(path).isFile()) {
-        return {PortalStatus::NoFile, {}};
+        return {PortalStatus::NoFile, {}, path};
     }
     QImageReader reader(path);
     QImage image = reader.read();
     QFile::remove(path);
     if (image.isNull()) {
-        return {PortalStatus::Unloadable, {}};
+        return {PortalStatus::Unloadable, {}, path + QStringLiteral(": ") + reader.errorString()};
     }
-    return {PortalStatus::Done, std::move(image)};
+    return {PortalStatus::Done, std::move(image), {}};
 }
 
 } // namespace
@@ -73,7 +73,7 @@ PortalShot takePortalScreenshot(const QString &busName, std::chrono::millisecond
     QDBusConnection bus =
         busName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(busName);
     if (!bus.isConnected()) {
-        return {PortalStatus::NoPortal, {}};
+        return {PortalStatus::NoPortal, {}, QStringLiteral("no session bus")};
     }
     QEventLoop loop;
     PortalResponse waiter(loop);
@@ -95,7 +95,7 @@ PortalShot takePortalScreenshot(const QString &busName, std::chrono::millisecond
     const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, static_cast<int>(allowed));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         unlisten(bus, requestPath, waiter);
-        return {PortalStatus::NoPortal, {}};
+        return {PortalStatus::NoPortal, {}, reply.errorMessage()};
     }
     // Older portals choose their own path; listen there instead.
     const QString given = qvariant_cast<QDBusObjectPath>(reply.arguments().at(0)).path();
@@ -114,11 +114,14 @@ PortalShot takePortalScreenshot(const QString &busName, std::chrono::millisecond
     }
     unlisten(bus, requestPath, waiter);
     if (!waiter.answered()) {
-        return {PortalStatus::TimedOut, {}};
+        return {PortalStatus::TimedOut, {}, QStringLiteral("%1 ms").arg(allowed)};
     }
     const PortalFile file = portalReplyFile(waiter.response(), waiter.results());
+    if (file.status == PortalStatus::Refused) {
+        return {file.status, {}, portalRefusalDetail(waiter.response())};
+    }
     if (file.status != PortalStatus::Done) {
-        return {file.status, {}};
+        return {file.status, {}, waiter.results().value(QStringLiteral("uri")).toString()};
     }
     return readAndRemove(file.path);
 }

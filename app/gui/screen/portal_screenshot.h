@@ -14,7 +14,8 @@ namespace r57::image {
 
 struct PortalShot {
     PortalStatus status = PortalStatus::NoPortal;
-    QImage image; // the desktop, in the portal's pixels; null unless Done
+    QImage image;   // the desktop, in the portal's pixels; null unless Done
+    QString detail; // what the bus or the portal said when it failed
 };
 
 // Asks for the screenshot on the named bus connection (empty: the session

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace r57::image {
 namespace {
@@ -197,7 +199,17 @@ TEST_F(PortalScreenshot, NonInteractiveRequestCroppedToTheMonitorAndFileRemoved)
 TEST_F(PortalScreenshot, RefusalIsAFailureWithTheMessage) {
     for (const char *response : {"1", "2"}) {
         startPortal({QStringLiteral("--response"), QString::fromLatin1(response)});
-        EXPECT_EQ(takePortalScreenshot(BusName, 10s).status, PortalStatus::Refused) << response;
+        const PortalShot refused = takePortalScreenshot(BusName, 10s);
+        EXPECT_EQ(refused.status, PortalStatus::Refused) << response;
+        // The user's cancel is told apart from a denial.
+        EXPECT_EQ(refused.detail.startsWith(QStringLiteral("cancelled")),
+                  std::string_view(response) == "1")
+            << refused.detail.toStdString();
+        std::string why;
+        Raster none;
+        EXPECT_EQ(GrabMonitor(twoMonitors(), 1, none, portalSource(), why), 1);
+        EXPECT_EQ(why, portalFailureText(PortalStatus::Refused, refused.detail).toStdString());
+        EXPECT_NE(why.find("refused the screenshot"), std::string::npos) << why;
 
         std::vector<std::string> messages;
         ProjectorCaptureHooks hooks;
@@ -221,13 +233,19 @@ TEST_F(PortalScreenshot, UselessAnswersAreFailures) {
         QImage picture; // replaces the desktop picture when not null
         bool writeText; // the source is not an image at all
         PortalStatus status;
+        const char *why; // in what the grab says of its failure
     };
     QImage black(1920, 960, QImage::Format_RGB32);
     black.fill(Qt::black);
     const Case cases[] = {
-        {"all black", {}, black, false, PortalStatus::Done},
-        {"not an image", {}, QImage(), true, PortalStatus::Unloadable},
-        {"no answer", {QStringLiteral("--silent")}, QImage(), false, PortalStatus::TimedOut},
+        {"all black", {}, black, false, PortalStatus::Done, "all black"},
+        {"not an image", {}, QImage(), true, PortalStatus::Unloadable, "not a readable picture"},
+        {"no answer",
+         {QStringLiteral("--silent")},
+         QImage(),
+         false,
+         PortalStatus::TimedOut,
+         "did not answer in time"},
     };
     for (const Case &c : cases) {
         if (!c.picture.isNull()) {
@@ -243,7 +261,9 @@ TEST_F(PortalScreenshot, UselessAnswersAreFailures) {
         clock.start();
         EXPECT_EQ(takePortalScreenshot(BusName, 400ms).status, c.status) << c.name;
         Raster shot(3, 3, {7, 7, 7});
-        EXPECT_EQ(GrabMonitor(twoMonitors(), 1, shot, portalSource(400ms)), 1) << c.name;
+        std::string why;
+        EXPECT_EQ(GrabMonitor(twoMonitors(), 1, shot, portalSource(400ms), why), 1) << c.name;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
         EXPECT_EQ(shot.width(), 3) << c.name << ": screenshot touched";
         EXPECT_LT(clock.elapsed(), 5000) << c.name << ": the wait is not bounded";
         EXPECT_FALSE(QFile::exists(m_out)) << c.name << ": the portal's file was left behind";
@@ -254,8 +274,12 @@ TEST_F(PortalScreenshot, UselessAnswersAreFailures) {
 TEST_F(PortalScreenshot, NoPortalOnTheBus) {
     EXPECT_EQ(takePortalScreenshot(BusName, 2s).status, PortalStatus::NoPortal);
     Raster shot;
-    EXPECT_EQ(GrabMonitor(twoMonitors(), 0, shot, portalSource(2s)), 1);
+    std::string why;
+    EXPECT_EQ(GrabMonitor(twoMonitors(), 0, shot, portalSource(2s), why), 1);
     EXPECT_TRUE(shot.empty());
+    // The bus's own words name what is missing.
+    EXPECT_NE(why.find("no desktop portal offers a screenshot"), std::string::npos) << why;
+    EXPECT_NE(why.find("org.freedesktop.portal.Desktop"), std::string::npos) << why;
 }
 
 TEST_F(PortalScreenshot, IndexOutsideTheTableAsksNothing) {
