@@ -56,13 +56,17 @@ ProgramOptions loadProgramOptions(const std::filesystem::path &file) {
     if (const auto type = document.value("AutoSave", "Type"); type && knownAutoSaveType(*type))
         options.autoSaveType = *type;
     options.showTrayIcon = readFlag(document, "Tray", "ShowIcon", options.showTrayIcon);
+    options.recogniseText = readFlag(document, "TextRecognition", "Enabled", options.recogniseText);
+    if (const auto languages = document.value("TextRecognition", "Languages"))
+        options.recognitionLanguages = *languages;
     return options;
 }
 
 std::error_code storeProgramOptions(const std::filesystem::path &file,
                                     const ProgramOptions &options) {
     // A line break would end the value and start a line of its own.
-    if (options.autoSaveFolder.string().find_first_of("\r\n") != std::string::npos)
+    if (options.autoSaveFolder.string().find_first_of("\r\n") != std::string::npos ||
+        options.recognitionLanguages.find_first_of("\r\n") != std::string::npos)
         return std::make_error_code(std::errc::invalid_argument);
     IniDocument document = readDocument(file);
     document.setValue("Album", "KeepEveryCapture", options.keepCapturesInAlbum ? "1" : "0");
@@ -70,6 +74,8 @@ std::error_code storeProgramOptions(const std::filesystem::path &file,
     document.setValue("AutoSave", "Folder", options.autoSaveFolder.string());
     document.setValue("AutoSave", "Type", options.autoSaveType);
     document.setValue("Tray", "ShowIcon", options.showTrayIcon ? "1" : "0");
+    document.setValue("TextRecognition", "Enabled", options.recogniseText ? "1" : "0");
+    document.setValue("TextRecognition", "Languages", options.recognitionLanguages);
     return platform::replaceFileContents(file, document.bytes());
 }
 

@@ -21,6 +21,10 @@ struct ProgramOptions {
     std::string autoSaveType = "jpg";
     // An icon in the desktop's tray, for a capture without the main window.
     bool showTrayIcon = false;
+    // Text recognition of each capture's projector screenshot, for the PDF's
+    // text layer, in these languages (names joined by '+', e.g. "eng+deu").
+    bool recogniseText = true;
+    std::string recognitionLanguages = "eng";
 
     friend bool operator==(const ProgramOptions &, const ProgramOptions &) = default;
 };

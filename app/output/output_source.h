@@ -3,6 +3,7 @@
 // afresh, then scaled to the output size. Plain functions, calling thread.
 #include "image/composition/composition.h"
 #include "raster/raster.h"
+#include "text/recognised_word.h"
 
 #include <functional>
 #include <optional>
@@ -20,6 +21,8 @@ struct OutputSource {
     double loadedHeight = 0;
     std::string modelVariant; // "W" for a wide board
     bool aspectSqueezed = false;
+    // The recognised words in the merged image's pixels: a PDF's invisible text layer.
+    text::PlacedWords words;
 };
 
 // The layers merged into one image; with nothing to compose (no projection
@@ -31,7 +34,8 @@ std::optional<image::Raster> MergeLayers(const image::Composition &composition);
 enum class OutputImageStatus { Ok, MergeFailed, SizeFailed };
 struct OutputImage {
     OutputImageStatus status = OutputImageStatus::MergeFailed;
-    image::Raster image; // set when status is Ok
+    image::Raster image;     // set when status is Ok
+    text::PlacedWords words; // the source's words, scaled as the image was
 };
 OutputImage MakeOutputImage(const OutputSource &source);
 

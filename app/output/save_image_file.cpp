@@ -5,7 +5,8 @@
 namespace r57::output {
 
 int WriteOutputFile(const std::filesystem::path &path, const image::Raster &image,
-                    FileTypeCode type, const SaveHooks &hooks, bool &cancelled) {
+                    FileTypeCode type, const SaveHooks &hooks, bool &cancelled,
+                    const text::PlacedWords &words) {
     cancelled = false;
     if (type == FileTypeCode::Jpeg || type == FileTypeCode::Png) {
         int systemError = 0;
@@ -25,7 +26,7 @@ int WriteOutputFile(const std::filesystem::path &path, const image::Raster &imag
         }
         return true;
     };
-    return WritePdfFile(path, image, callbacks);
+    return WritePdfFile(path, image, callbacks, words);
 }
 
 SaveOutcome SaveImageFile(const OutputSource &source, const std::filesystem::path &path,
@@ -48,7 +49,7 @@ SaveOutcome SaveImageFile(const OutputSource &source, const std::filesystem::pat
         hooks.prepared(output.image);
     }
     bool cancelled = false;
-    const int written = WriteOutputFile(path, output.image, type, hooks, cancelled);
+    const int written = WriteOutputFile(path, output.image, type, hooks, cancelled, output.words);
     if (cancelled) {
         return SaveOutcome::Cancelled;
     }

@@ -38,4 +38,13 @@ struct PlacedWord {
 using RecognisedWords = std::vector<RecognisedWord>;
 using PlacedWords = std::vector<PlacedWord>;
 
+// The words of one screenshot with its size, which their placement needs: what a capture keeps
+// so that a later adjustment places them again without recognising again.
+struct ScreenshotText {
+    int width = 0;
+    int height = 0;
+    RecognisedWords words;
+    friend bool operator==(const ScreenshotText &, const ScreenshotText &) = default;
+};
+
 } // namespace r57::text

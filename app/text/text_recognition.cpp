@@ -65,8 +65,9 @@ RecognitionResult recogniseWords(const image::Raster &screenshot,
                        "The text recognition could not start with the languages " +
                            joinLanguages(settings.languages) + ".");
     }
-    // A screenshot is never a scan: no inverted-text pass, no resolution guess to report.
-    api.SetVariable("tessedit_do_invert", "0");
+    // Slides put text on coloured bands, which one global threshold turns black along with the
+    // text; a threshold of each tile keeps it. A screenshot has no resolution to guess.
+    api.SetVariable("thresholding_method", "1");
     api.SetVariable("user_defined_dpi", "96");
     api.SetVariable("debug_file", "/dev/null");
     api.SetPageSegMode(tesseract::PSM_AUTO);

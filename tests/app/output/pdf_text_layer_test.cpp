@@ -103,19 +103,21 @@ struct WriterCase {
     Writer write;
 };
 
-const WriterCase kWriters[] = {
-    {"one page",
-     [](const std::filesystem::path &file, const image::Raster &image,
-        const text::PlacedWords &words) {
-         return WritePdfFile(file, image, {}, words) == kWriteOk;
-     }},
-    {"many pages",
-     [](const std::filesystem::path &file, const image::Raster &image,
-        const text::PlacedWords &words) {
-         PdfDocumentWriter writer(file, {"Album", "", "R57 Software", "", {}});
-         return writer.addPage(image, "one", words) && writer.commit();
-     }},
-};
+std::vector<WriterCase> writers() {
+    return {
+        {"one page",
+         [](const std::filesystem::path &file, const image::Raster &image,
+            const text::PlacedWords &words) {
+             return WritePdfFile(file, image, {}, words) == kWriteOk;
+         }},
+        {"many pages",
+         [](const std::filesystem::path &file, const image::Raster &image,
+            const text::PlacedWords &words) {
+             PdfDocumentWriter writer(file, {"Album", "", "R57 Software", "", {}});
+             return writer.addPage(image, "one", words) && writer.commit();
+         }},
+    };
+}
 
 TEST(PdfTextLayer, WordsAreFoundWhereTheyLieAndTheImageLooksTheSame) {
     if (!r57::testing::havePdftotext() || !std::filesystem::exists("/usr/bin/pdftoppm")) {
@@ -123,7 +125,7 @@ TEST(PdfTextLayer, WordsAreFoundWhereTheyLieAndTheImageLooksTheSame) {
     }
     const image::Raster image = r57::testing::makePattern(kWidth, kHeight);
     const text::PlacedWords words = sampleWords();
-    for (const WriterCase &writer : kWriters) {
+    for (const WriterCase &writer : writers()) {
         SCOPED_TRACE(writer.name);
         TempFolder folder;
         const auto withText = folder.path() / "text.pdf";
