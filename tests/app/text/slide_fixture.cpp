@@ -57,4 +57,8 @@ Slide drawSlide(int width, int height, const std::vector<SlideLine> &lines) {
     return slide;
 }
 
+bool writeSlidePng(const Slide &slide, const std::filesystem::path &file) {
+    return image::toQImage(slide.image).save(QString::fromStdString(file.string()), "PNG");
+}
+
 } // namespace r57::text::test

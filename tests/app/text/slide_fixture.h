@@ -4,6 +4,7 @@
 #include "raster/raster.h"
 #include "text/recognised_word.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Slide {
 
 // Dark text on a light background with a coloured title band, as slides look.
 Slide drawSlide(int width, int height, const std::vector<SlideLine> &lines);
+
+// Writes the slide as a PNG; false when it could not.
+bool writeSlidePng(const Slide &slide, const std::filesystem::path &file);
 
 // Makes the application object the fonts need, once (offscreen platform).
 void slideApplication();
