@@ -3,6 +3,7 @@
 #include "album/album_export.h"
 #include "album/album_library.h"
 #include "album/page_words.h"
+#include "capture/export_page_text.h"
 #include "command_output.h"
 #include "config/ini_settings.h"
 #include "image/codecs/read_image_file.h"
@@ -12,8 +13,6 @@
 #include "progress_bar.h"
 
 #include <CLI/CLI.hpp>
-
-#include <sstream>
 
 #include <chrono>
 #include <iostream>
@@ -77,30 +76,6 @@ ExitCode show(const album::AlbumContents &a, const CommandOutput &out) {
     return ExitCode::Ok;
 }
 
-// The page's kept words; a page without them is recognised now and keeps them for the next time.
-std::optional<text::ScreenshotText> pageText(const album::AlbumContents &a,
-                                             const album::PageRecord &page,
-                                             const text::RecognitionSettings &settings,
-                                             ProgressBar &bar) {
-    if (std::optional<text::ScreenshotText> kept = album::readPageWords(a.folder, page.number))
-        return kept;
-    if (page.screenshotFile.empty())
-        return std::nullopt;
-    image::Raster shot;
-    if (image::readImageFile(album::pageFolder(a.folder, page.number) / page.screenshotFile, shot)
-            .status != image::ReadStatus::Ok)
-        return std::nullopt;
-    std::ostringstream why;
-    std::optional<text::ScreenshotText> words = recogniseForPdf(shot, settings, why);
-    if (!words) {
-        bar.finish();
-        std::cerr << why.str();
-        return std::nullopt;
-    }
-    album::writePageWords(a.folder, page.number, *words);
-    return words;
-}
-
 ExitCode exportAlbum(const album::AlbumContents &a, const AlbumOptions &options,
                      const config::ProgramOptions &program, const CommandOutput &out) {
     const auto type = output::fileTypeForName(options.output);
@@ -131,7 +106,13 @@ ExitCode exportAlbum(const album::AlbumContents &a, const AlbumOptions &options,
         recognitionSettings(options.text, program);
     if (pdf && recognition) {
         callbacks.pageText = [&](const album::PageRecord &page) {
-            return pageText(a, page, *recognition, bar);
+            capture::ExportPageText found = capture::exportPageText(
+                a.folder, page, *recognition, [&interrupt] { return !interrupt.requested(); });
+            if (!found.problem.empty()) {
+                bar.finish();
+                std::cerr << "r57cli: " << found.problem << " The page has no text.\n";
+            }
+            return found.words;
         };
     }
     const album::ExportResult result =

@@ -2,6 +2,8 @@
 
 #include "command_output.h"
 
+#include "capture/option_tasks.h"
+
 #include "image/codecs/read_image_file.h"
 #include "text/recognition_languages.h"
 #include "text/words_json.h"
@@ -24,12 +26,14 @@ void addTextRecognitionOptions(CLI::App &command, TextRecognitionOptions &option
 
 std::optional<text::RecognitionSettings>
 recognitionSettings(const TextRecognitionOptions &options, const config::ProgramOptions &program) {
-    if (options.off || (options.languages.empty() && !program.recogniseText)) {
+    if (options.off) {
         return std::nullopt;
     }
+    if (options.languages.empty()) {
+        return capture::recognitionTask(program);
+    }
     text::RecognitionSettings settings;
-    settings.languages = text::parseLanguages(
-        options.languages.empty() ? program.recognitionLanguages : options.languages);
+    settings.languages = text::parseLanguages(options.languages);
     return settings;
 }
 

@@ -1,7 +1,5 @@
 #include "output_source.h"
 
-#include "text/word_placement.h"
-
 #include "image/composition/compose_layers.h"
 #include "output/output_image.h"
 
@@ -31,16 +29,11 @@ OutputImage MakeOutputImage(const OutputSource &source) {
         result.status = OutputImageStatus::MergeFailed;
         return result;
     }
-    const int mergedWidth = merged->width();
-    const int mergedHeight = merged->height();
+    result.mergedWidth = merged->width();
+    result.mergedHeight = merged->height();
     result.image = PrepareOutputImage(std::move(*merged), source.loadedWidth, source.loadedHeight,
                                       source.modelVariant, source.aspectSqueezed);
     result.status = result.image.empty() ? OutputImageStatus::SizeFailed : OutputImageStatus::Ok;
-    if (result.status == OutputImageStatus::Ok && !source.words.empty()) {
-        result.words =
-            text::scaleWords(source.words, static_cast<double>(result.image.width()) / mergedWidth,
-                             static_cast<double>(result.image.height()) / mergedHeight);
-    }
     return result;
 }
 

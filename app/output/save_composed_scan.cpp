@@ -12,7 +12,7 @@ OutputSource composedScanSource(image::ComposedScan &scan, bool freeLayers,
                                 const text::ScreenshotText *text) {
     OutputSource source;
     if (text != nullptr) {
-        source.words = compositionWords(*text, scan.composition);
+        source.words = [words = compositionWords(*text, scan.composition)] { return words; };
     }
     source.merge = [&scan, freeLayers] {
         std::optional<image::Raster> merged = MergeLayers(scan.composition);

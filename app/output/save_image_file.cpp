@@ -1,6 +1,7 @@
 #include "save_image_file.h"
 
 #include "output/raster_writer.h"
+#include "text/word_placement.h"
 
 namespace r57::output {
 
@@ -48,8 +49,14 @@ SaveOutcome SaveImageFile(const OutputSource &source, const std::filesystem::pat
     if (hooks.prepared) {
         hooks.prepared(output.image);
     }
+    text::PlacedWords words;
+    if (type == FileTypeCode::Pdf && source.words) {
+        words = text::scaleWords(source.words(),
+                                 static_cast<double>(output.image.width()) / output.mergedWidth,
+                                 static_cast<double>(output.image.height()) / output.mergedHeight);
+    }
     bool cancelled = false;
-    const int written = WriteOutputFile(path, output.image, type, hooks, cancelled, output.words);
+    const int written = WriteOutputFile(path, output.image, type, hooks, cancelled, words);
     if (cancelled) {
         return SaveOutcome::Cancelled;
     }

@@ -3,6 +3,7 @@
 
 #include "album/album_library.h"
 #include "album/page_composition.h"
+#include "capture/export_page_text.h"
 #include "gui/album/album_window_detail.h"
 #include "gui/qt_raster/raster_qimage.h"
 #include "gui/share/clipboard_offer.h"
@@ -192,9 +193,27 @@ void AlbumWindow::exportPdf() {
     fs::path file = *target;
     if (file.extension().empty())
         file += ".pdf";
+    const std::optional<text::RecognitionSettings> recognition =
+        m_host.textRecognition ? m_host.textRecognition() : std::nullopt;
     startExport(
-        [file](const AlbumContents &album, const ExportCallbacks &callbacks) {
-            return exportAlbumPdf(album, file, callbacks);
+        [this, file, recognition](const AlbumContents &album, const ExportCallbacks &callbacks) {
+            ExportCallbacks withText = callbacks;
+            if (recognition) {
+                // A page without kept words is recognised now: said in the progress, and
+                // Cancel ends the wait as it ends the export.
+                // The run outlives the worker (exportFinished joins it first).
+                ExportRun *run = m_export.get();
+                withText.pageText = [this, run, &album, &recognition](const PageRecord &page) {
+                    const capture::ExportPageText found =
+                        capture::exportPageText(album.folder, page, *recognition, [this, run] {
+                            QMetaObject::invokeMethod(
+                                this, [this] { exportRecognising(); }, Qt::QueuedConnection);
+                            return !run->cancel;
+                        });
+                    return found.words;
+                };
+            }
+            return exportAlbumPdf(album, file, withText);
         },
         pathText(file));
 }
@@ -264,6 +283,14 @@ void AlbumWindow::startExport(
             this, [this, result = std::move(result), target] { exportFinished(result, target); },
             Qt::QueuedConnection);
     });
+}
+
+void AlbumWindow::exportRecognising() {
+    if (m_progress == nullptr || m_progress->wasCanceled())
+        return;
+    m_progress->setLabelText(tr("Recognising the text of page %1 of %2…")
+                                 .arg(std::min(m_progress->value() + 1, m_progress->maximum()))
+                                 .arg(m_progress->maximum()));
 }
 
 void AlbumWindow::exportProgressed(int done, int total) {
