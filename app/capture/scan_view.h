@@ -25,7 +25,9 @@ public:
     virtual void showingSavedFile(const std::filesystem::path &file) { static_cast<void>(file); }
     // Right after showScan when the screenshot's text is being recognised: the view's PDF saves
     // take the words from it.
-    virtual void showingText(std::shared_ptr<text::PendingText> text) { static_cast<void>(text); }
+    virtual void showingText(const std::shared_ptr<text::PendingText> &text) {
+        static_cast<void>(text);
+    }
 };
 
 } // namespace r57::capture

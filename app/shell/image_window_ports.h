@@ -36,8 +36,8 @@ public:
     void showingSavedFile(const std::filesystem::path &file) override {
         m_image.savedElsewhere(file);
     }
-    void showingText(std::shared_ptr<text::PendingText> text) override {
-        m_image.showingText(std::move(text));
+    void showingText(const std::shared_ptr<text::PendingText> &text) override {
+        m_image.showingText(text);
     }
 
     // Told of each page a capture added (the album window shows it).

@@ -14,6 +14,8 @@ namespace r57::text {
 
 namespace {
 
+constexpr int kSmallestReadable = 16;
+
 bool cancelRequested(void *data, int /*words*/) {
     return static_cast<const std::atomic<bool> *>(data)->load();
 }
@@ -36,6 +38,12 @@ RecognitionResult recogniseWords(const image::Raster &screenshot,
                                  const std::atomic<bool> *cancel) {
     if (screenshot.empty()) {
         return failure(RecognitionStatus::Failed, "There is no screenshot to read.");
+    }
+    // Smaller than a letter: nothing to read, and the recogniser would only complain.
+    if (screenshot.width() < kSmallestReadable || screenshot.height() < kSmallestReadable) {
+        RecognitionResult nothing;
+        nothing.status = RecognitionStatus::Ok;
+        return nothing;
     }
     if (settings.languages.empty()) {
         return failure(RecognitionStatus::Failed, "No text recognition language is chosen.");

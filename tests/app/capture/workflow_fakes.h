@@ -282,7 +282,7 @@ class FakeView final : public capture::ScanView {
 public:
     void showScan(image::ComposedScan scan) override;
     void showingAlbumPage(const std::filesystem::path &album, int number) override;
-    void showingText(std::shared_ptr<text::PendingText> pending) override { text = pending; }
+    void showingText(const std::shared_ptr<text::PendingText> &pending) override { text = pending; }
     std::vector<std::string> shown;
     std::optional<bool> stripMode;
     int lastCode = 1;
