@@ -63,9 +63,6 @@ RecognitionResult recogniseWords(const image::Raster &screenshot,
         return result;
     }
 
-    // The recogniser's parallel loops gain little on a slide and cost CPU time on a machine
-    // shared with the capture's own work.
-    omp_set_num_threads(1);
     tesseract::TessBaseAPI api;
     if (api.Init(folder.c_str(), joinLanguages(settings.languages).c_str(),
                  tesseract::OEM_LSTM_ONLY) != 0) {
@@ -87,6 +84,10 @@ RecognitionResult recogniseWords(const image::Raster &screenshot,
         monitor.cancel = cancelRequested;
         monitor.cancel_this = const_cast<std::atomic<bool> *>(cancel);
     }
+    // The recogniser's parallel loops ask for their threads by number, and the waiting threads
+    // spin: on a slide that more than doubles the CPU time for little gain. With no active
+    // parallel level allowed they all run on this thread.
+    omp_set_max_active_levels(0);
     const int recognised = api.Recognize(&monitor);
     if (cancel != nullptr && cancel->load()) {
         return failure(RecognitionStatus::Cancelled, {});
