@@ -167,6 +167,7 @@ private:
     std::set<QString> m_pending;
     QThreadPool m_thumbnailPool;
     std::unique_ptr<ExportRun> m_export;
+    QString m_exportTextProblem; // why pages of the running export have no text
     QProgressDialog *m_progress = nullptr;
     share::ClipboardOffer *m_clipboard = nullptr;
 };

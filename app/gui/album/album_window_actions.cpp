@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 namespace r57::album {
 
@@ -210,6 +211,14 @@ void AlbumWindow::exportPdf() {
                                 this, [this] { exportRecognising(); }, Qt::QueuedConnection);
                             return !run->cancel;
                         });
+                    if (!found.problem.empty()) {
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, problem = text(found.problem)] {
+                                m_exportTextProblem = problem;
+                            },
+                            Qt::QueuedConnection);
+                    }
                     return found.words;
                 };
             }
@@ -312,9 +321,12 @@ void AlbumWindow::exportFinished(const ExportResult &result, const QString &targ
     m_progress->deleteLater();
     m_progress = nullptr;
     updateActions();
+    const QString textProblem = std::exchange(m_exportTextProblem, QString());
     switch (result.status) {
     case ExportStatus::Written: {
         QString message = tr("Exported %1 to %2.").arg(pagesText(result.pages), target);
+        if (!textProblem.isEmpty())
+            message += QLatin1Char(' ') + tr("Without text: %1").arg(textProblem);
         if (!result.skipped.empty()) {
             QStringList skipped;
             for (const std::string &why : result.skipped)
