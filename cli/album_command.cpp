@@ -2,6 +2,8 @@
 
 #include "album/album_export.h"
 #include "album/album_library.h"
+#include "album/page_words.h"
+#include "capture/export_page_text.h"
 #include "command_output.h"
 #include "config/ini_settings.h"
 #include "image/codecs/read_image_file.h"
@@ -75,7 +77,7 @@ ExitCode show(const album::AlbumContents &a, const CommandOutput &out) {
 }
 
 ExitCode exportAlbum(const album::AlbumContents &a, const AlbumOptions &options,
-                     const CommandOutput &out) {
+                     const config::ProgramOptions &program, const CommandOutput &out) {
     const auto type = output::fileTypeForName(options.output);
     const bool pdf = type == output::FileTypeCode::Pdf && options.type.empty();
     std::optional<output::FileTypeCode> imageType;
@@ -100,6 +102,19 @@ ExitCode exportAlbum(const album::AlbumContents &a, const AlbumOptions &options,
         bar.finish();
         std::cerr << "r57cli: " << message << "\n";
     };
+    const std::optional<text::RecognitionSettings> recognition =
+        recognitionSettings(options.text, program);
+    if (pdf && recognition) {
+        callbacks.pageText = [&](const album::PageRecord &page) {
+            capture::ExportPageText found = capture::exportPageText(
+                a.folder, page, *recognition, [&interrupt] { return !interrupt.requested(); });
+            if (!found.problem.empty()) {
+                bar.finish();
+                std::cerr << "r57cli: " << found.problem << " The page has no text.\n";
+            }
+            return found.words;
+        };
+    }
     const album::ExportResult result =
         pdf ? album::exportAlbumPdf(a, options.output, callbacks)
             : album::exportAlbumImages(a, options.output, *imageType, callbacks);
@@ -122,7 +137,8 @@ ExitCode exportAlbum(const album::AlbumContents &a, const AlbumOptions &options,
 }
 
 ExitCode add(const fs::path &folder, const AlbumOptions &options,
-             const config::IniSettings &settings, const CommandOutput &out) {
+             const config::IniSettings &settings, const config::ProgramOptions &program,
+             const CommandOutput &out) {
     image::Raster shot;
     const image::ReadResult read = image::readImageFile(options.screenshot, shot);
     if (read.status != image::ReadStatus::Ok)
@@ -139,6 +155,10 @@ ExitCode add(const fs::path &folder, const AlbumOptions &options,
     const auto number = album::addPage(folder, page, error);
     if (!number)
         return out.fail(ExitCode::FileError, "r57cli: the page could not be added", error);
+    if (const auto recognition = recognitionSettings(options.text, program)) {
+        if (const auto words = recogniseForPdf(shot, *recognition, std::cerr))
+            album::writePageWords(folder, *number, *words);
+    }
     const auto contents = album::readAlbum(folder);
     int position = 0;
     for (std::size_t i = 0; contents && i < contents->pages.size(); ++i)
@@ -186,6 +206,7 @@ void addAlbumCommands(CLI::App &app, AlbumOptions &o, const std::function<void()
     e->add_option("-o,--output", o.output, "FILE.pdf, or a folder with --type")->required();
     e->add_option("--type", o.type, "jpg or png: numbered image files into the -o folder")
         ->check(CLI::IsMember({"jpg", "png"}));
+    addTextRecognitionOptions(*e, o.text);
 
     CLI::App *a = command("add",
                           "Add a page from a board scan and a projector screenshot (composed as a "
@@ -194,13 +215,14 @@ void addAlbumCommands(CLI::App &app, AlbumOptions &o, const std::function<void()
     a->add_option("NAME", o.name, "Album folder name or title")->required();
     a->add_option("SCAN", o.scan, "Board scan (PNG or JPEG)")->required();
     a->add_option("SHOT", o.screenshot, "Projector screenshot (PNG or JPEG)")->required();
+    addTextRecognitionOptions(*a, o.text);
 
     command("new", "Start a new album, which the following captures join", AlbumAction::New)
         ->add_option("TITLE", o.title, "The album's title (default: the date)");
 }
 
 ExitCode runAlbum(const AlbumOptions &options, const config::IniSettings &settings,
-                  const fs::path &albums) {
+                  const fs::path &albums, const config::ProgramOptions &program) {
     const CommandOutput out(options.json);
     if (options.action == AlbumAction::List)
         return list(albums, out);
@@ -223,13 +245,13 @@ ExitCode runAlbum(const AlbumOptions &options, const config::IniSettings &settin
     if (!folder)
         return out.fail(ExitCode::Usage, "r57cli: " + error);
     if (options.action == AlbumAction::Add)
-        return add(*folder, options, settings, out);
+        return add(*folder, options, settings, program, out);
     const auto contents = album::readAlbum(*folder);
     if (!contents)
         return out.fail(ExitCode::FileError, "r57cli: " + folder->string() + ": not readable");
     if (options.action == AlbumAction::Show)
         return show(*contents, out);
-    return exportAlbum(*contents, options, out);
+    return exportAlbum(*contents, options, program, out);
 }
 
 } // namespace r57::cli

@@ -2,6 +2,7 @@
 // r57cli album: the albums every capture joins as a page (list, show, export,
 // add, new). Main thread.
 #include "exit_codes.h"
+#include "text_options.h"
 
 #include <filesystem>
 #include <functional>
@@ -28,12 +29,14 @@ struct AlbumOptions {
     std::string screenshot;
     std::string title; // new
     bool json = false;
+    TextRecognitionOptions text; // export, add
 };
 
 void addAlbumCommands(CLI::App &app, AlbumOptions &options, const std::function<void()> &chosen);
 
-// `albums` is the folder of albums (under the data folder).
+// `albums` is the folder of albums (under the data folder); `program` the options file's
+// text recognition, which the command's own options override.
 ExitCode runAlbum(const AlbumOptions &options, const config::IniSettings &settings,
-                  const std::filesystem::path &albums);
+                  const std::filesystem::path &albums, const config::ProgramOptions &program);
 
 } // namespace r57::cli

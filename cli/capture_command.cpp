@@ -112,6 +112,7 @@ void addCaptureOptions(CLI::App &command, CaptureOptions &o) {
                      "Also put the composed image on the desktop's clipboard (PNG, and the "
                      "saved file); it stays there after r57cli ends, until something else is "
                      "copied");
+    addTextRecognitionOptions(command, o.text);
 }
 
 ExitCode captureExitCode(capture::CaptureEnd end) {
@@ -203,6 +204,12 @@ ExitCode runCapture(const CaptureOptions &options, const config::IniSettings &se
     request.tasks.autoSave = autoSave;
     request.tasks.copy = options.copy;
     request.tasks.saveToGoesAway = toStandardOutput;
+    // Only a PDF and an album page keep words.
+    const bool wantsWords = output::fileTypeForName(target.string()) == output::FileTypeCode::Pdf ||
+                            !albumFolder.empty() ||
+                            (autoSave && autoSave->type == output::FileTypeCode::Pdf);
+    if (wantsWords)
+        request.tasks.recognition = recognitionSettings(options.text, destinations.program);
 
     const capture::CaptureOutcome outcome = capture::CaptureWorkflow(session.ports()).run(request);
     ExitCode code = captureExitCode(outcome.end);

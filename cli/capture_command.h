@@ -24,6 +24,7 @@ struct CaptureOptions {
     bool noAlbum = false;
     bool noAutoSave = false; // the options file's automatic save left out
     bool copy = false;       // onto the desktop's clipboard
+    TextRecognitionOptions text;
 };
 
 // Where captures go besides -o, as the options file says: the folder of
@@ -32,6 +33,7 @@ struct CaptureDestinations {
     std::filesystem::path albums;
     bool keepEveryCapture = true;
     std::optional<capture::AutoSaveTask> autoSave{};
+    config::ProgramOptions program{}; // its text recognition
 };
 
 void addCaptureOptions(CLI::App &command, CaptureOptions &options);

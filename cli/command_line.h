@@ -25,6 +25,7 @@ enum class Command {
     Capture,
     Detect,
     Compose,
+    Ocr,
     Print,
     Album,
     HoldClipboard // started by --copy, not by people
@@ -40,6 +41,7 @@ struct CommandRequest {
     CaptureOptions capture;
     DetectOptions detect;
     ComposeOptions compose;
+    OcrOptions ocr;
     PrintCommandOptions print;
     AlbumOptions album;
     std::string clipboardFile; // hold-clipboard: the saved file offered too

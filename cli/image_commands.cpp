@@ -44,7 +44,19 @@ void addImageCommands(CLI::App &app, CommandRequest &request, bool withPrint) {
     c->add_flag("--copy", compose->copy,
                 "Also put the composed image on the desktop's clipboard (PNG, and the written "
                 "file); it stays there after r57cli ends, until something else is copied");
+    addTextRecognitionOptions(*c, compose->text);
     c->callback([&request] { request.command = Command::Compose; });
+
+    OcrOptions *ocr = &request.ocr;
+    CLI::App *o = app.add_subcommand(
+        "ocr", "Recognise the printed text of a projector screenshot and print its words as "
+               "JSON: the screenshot's width and height, and each word's text, box [x, y, "
+               "width, height] in screenshot pixels and confidence (0 to 100); words rated "
+               "below 50 are left out. Handwriting is not read");
+    o->add_option("SCREENSHOT", ocr->screenshot, "Projector screenshot (PNG or JPEG)")->required();
+    o->add_option("--ocr,--lang", ocr->text.languages,
+                  "Languages, e.g. eng or eng+deu (default: the options file's, else eng)");
+    o->callback([&request] { request.command = Command::Ocr; });
 
     if (!withPrint) {
         return;

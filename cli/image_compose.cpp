@@ -109,7 +109,7 @@ ExitCode runDetect(const DetectOptions &options, const config::IniSettings &sett
 }
 
 ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &settings,
-                    std::ostream &out, std::ostream &err) {
+                    const config::ProgramOptions &program, std::ostream &out, std::ostream &err) {
     std::filesystem::path target = options.output;
     const bool toStandardOutput = options.output == kStandardOutputName;
     if (toStandardOutput) {
@@ -134,6 +134,11 @@ ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &se
         err << "r57cli: " << shot.message << "\n";
         return ExitCode::FileError;
     }
+    // Read before the composition lets go of the screenshot; only a PDF has text.
+    std::optional<text::ScreenshotText> words;
+    if (const auto recognition = recognitionSettings(options.text, program);
+        recognition && *kind == output::FileTypeCode::Pdf)
+        words = recogniseForPdf(screenshot, *recognition, err);
     image::BoardLoadOptions strips;
     if (options.strips.size() == 2) {
         strips = {true, options.strips[0], options.strips[1]};
@@ -145,8 +150,8 @@ ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &se
     if (!scan.composed())
         return reportScanFailure(scan, options.board, err);
 
-    const output::SaveReport saved =
-        output::SaveComposedScan(scan, target, *kind, /*freeLayers=*/!options.copy);
+    const output::SaveReport saved = output::SaveComposedScan(
+        scan, target, *kind, /*freeLayers=*/!options.copy, words ? &*words : nullptr);
     switch (saved.outcome) {
     case output::SaveOutcome::Saved:
     case output::SaveOutcome::Cancelled:

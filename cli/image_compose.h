@@ -5,6 +5,7 @@
 #include "exit_codes.h"
 #include "image/composition/compose_scan.h"
 #include "output/save_composed_scan.h"
+#include "text_options.h"
 
 #include <filesystem>
 #include <optional>
@@ -49,12 +50,15 @@ struct ComposeOptions {
     bool json = false;
     std::string type;  // with -o -: jpg, png or pdf
     bool copy = false; // also onto the desktop's clipboard
+    TextRecognitionOptions text;
 };
 
 ExitCode runDetect(const DetectOptions &options, const config::IniSettings &settings,
                    std::ostream &out, std::ostream &err);
+// A PDF gets the screenshot's words as its text layer unless recognition is off (`program`'s
+// [TextRecognition] under the command's own options).
 ExitCode runCompose(const ComposeOptions &options, const config::IniSettings &settings,
-                    std::ostream &out, std::ostream &err);
+                    const config::ProgramOptions &program, std::ostream &out, std::ostream &err);
 
 // The result line of a composition written to a file: the corners used,
 // the ones detected and the size written.

@@ -44,7 +44,7 @@ CaptureDestinations captureDestinations(const CommandRequest &r) {
     const r57::config::ProgramOptions options =
         r57::config::loadProgramOptions(r57::config::optionsFileFor(settingsFile));
     return {r57::album::albumsFolder(r57::platform::dataFolder()), options.keepCapturesInAlbum,
-            r57::capture::autoSaveTask(options)};
+            r57::capture::autoSaveTask(options), options};
 }
 
 ExitCode runRequest(const CommandRequest &r) {
@@ -66,12 +66,17 @@ ExitCode runRequest(const CommandRequest &r) {
         return runFeed(r.feed, settings);
     case Command::Capture:
         return runCapture(r.capture, settings, captureDestinations(r));
-    case Command::Album:
-        return runAlbum(r.album, settings, captureDestinations(r).albums);
+    case Command::Album: {
+        const CaptureDestinations destinations = captureDestinations(r);
+        return runAlbum(r.album, settings, destinations.albums, destinations.program);
+    }
     case Command::Detect:
         return runDetect(r.detect, settings, std::cout, std::cerr);
     case Command::Compose:
-        return runCompose(r.compose, settings, std::cout, std::cerr);
+        return runCompose(r.compose, settings, captureDestinations(r).program, std::cout,
+                          std::cerr);
+    case Command::Ocr:
+        return runOcr(r.ocr, captureDestinations(r).program);
     case Command::Print:
 #ifdef R57_WITH_PRINT
         return runPrint(r.print, std::cerr);

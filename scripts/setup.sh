@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libhpdf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libdeflate-dev
   libcli11-dev nlohmann-json3-dev libblkid-dev
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   libxcb1-dev x11proto-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick iproute2 attr dbus-daemon

@@ -1,6 +1,7 @@
 #include "album/album_export.h"
 
 #include "album/page_composition.h"
+#include "album/page_words.h"
 #include "output/pdf_document.h"
 #include "output/raster_writer.h"
 
@@ -93,8 +94,13 @@ ExportResult exportAlbumPdf(const AlbumContents &album, const fs::path &target,
             run.skip("left out: " + problem);
             continue;
         }
+        text::PlacedWords words;
+        if (callbacks.pageText) {
+            if (const std::optional<text::ScreenshotText> shot = callbacks.pageText(page))
+                words = placedPageWords(page, *shot);
+        }
         if (!pdf.addDeflatedPage(data->width, data->height, data->zlib,
-                                 pageBookmark(result.pages + 1, page.captured))) {
+                                 pageBookmark(result.pages + 1, page.captured), words)) {
             result.error =
                 target.string() + ": " +
                 std::generic_category().message(pdf.systemError() != 0 ? pdf.systemError() : EIO);

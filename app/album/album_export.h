@@ -8,9 +8,11 @@
 // they were. Calling thread; the callbacks are called on it.
 #include "album/album_folder.h"
 #include "output/file_type.h"
+#include "text/recognised_word.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ struct ExportCallbacks {
     std::function<bool(int done, int total)> progress;
     // A page left out, with the reason.
     std::function<void(const std::string &message)> skipped;
+    // The PDF's text layer: the words of a page's screenshot (page_words.h), or nothing for a
+    // page without text. May wait for a recognition, calling progress meanwhile; a cancel there
+    // is seen at the next page. Empty: no page has text.
+    std::function<std::optional<text::ScreenshotText>(const PageRecord &page)> pageText;
 };
 
 enum class ExportStatus { Written, Cancelled, Failed };

@@ -1,6 +1,7 @@
 #include "capture/capture_delivery.h"
 
 #include "album/album_folder.h"
+#include "album/page_words.h"
 #include "capture/board_messages.h"
 #include "output/auto_save.h"
 #include "output/save_composed_scan.h"
@@ -33,10 +34,11 @@ void tell(WorkflowPorts &ports, ports::NotificationKind kind, const std::string 
 // A failure costs the capture nothing: it is shown and joins the album all
 // the same, and the user is told.
 void saveAutomatically(WorkflowPorts &ports, const AutoSaveTask &task, image::ComposedScan &scan,
-                       bool freeLayers, CaptureOutcome &outcome) {
+                       bool freeLayers, const text::ScreenshotText *words,
+                       CaptureOutcome &outcome) {
     const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     output::AutoSaveResult saved = output::saveUnderGeneratedName(
-        scan, task.folder, ports.values.ModelText, task.type, now, freeLayers);
+        scan, task.folder, ports.values.ModelText, task.type, now, freeLayers, words);
     if (saved.file.empty()) {
         outcome.autoSaveError = saved.failure;
         tell(ports, ports::NotificationKind::Failed,
@@ -67,6 +69,53 @@ void copyToClipboard(WorkflowPorts &ports, image::ComposedScan &scan, bool freeL
         return fail(std::move(why));
     outcome.copied = true;
     tell(ports, ports::NotificationKind::Done, "Capture copied to the clipboard", file.string());
+}
+
+// The recognition's words for a PDF: waited for where nothing is shown (a front end without a
+// window may take its time), taken only when ready where a window waits to show the capture.
+// A recognition that failed is told once.
+class CaptureText {
+public:
+    CaptureText(WorkflowPorts &ports, std::shared_ptr<text::PendingText> pending, bool shown,
+                CaptureOutcome &outcome)
+        : m_ports(ports), m_pending(std::move(pending)), m_shown(shown), m_outcome(outcome) {}
+
+    const text::ScreenshotText *forPdf(std::optional<output::FileTypeCode> type) {
+        if (!m_pending || type != output::FileTypeCode::Pdf)
+            return nullptr;
+        if (!m_shown)
+            m_pending->wait();
+        if (!m_pending->ready())
+            return nullptr;
+        if (!m_words) {
+            m_words = m_pending->text();
+            const text::RecognitionResult result = m_pending->result();
+            if (!m_words && !result.message.empty()) {
+                m_outcome.recognitionError = result.message;
+                tell(m_ports, ports::NotificationKind::Failed,
+                     "The text could not be recognised; the PDF has no text.", result.message);
+            }
+        }
+        return m_words ? &*m_words : nullptr;
+    }
+
+private:
+    WorkflowPorts &m_ports;
+    std::shared_ptr<text::PendingText> m_pending;
+    bool m_shown;
+    CaptureOutcome &m_outcome;
+    std::optional<text::ScreenshotText> m_words;
+};
+
+// The album page gets its words.json once the recognition ends, now or later.
+void keepPageWords(const std::shared_ptr<text::PendingText> &pending, const fs::path &album,
+                   int number) {
+    if (!pending)
+        return;
+    pending->whenDone([album, number](const text::PendingText &done) {
+        if (const std::optional<text::ScreenshotText> words = done.text())
+            album::writePageWords(album, number, *words);
+    });
 }
 
 } // namespace
@@ -100,6 +149,10 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
     const bool show = tasks.show && ports.view != nullptr;
     // The album keeps the screenshot as taken, so it is held past the warp.
     auto shot = std::make_shared<const image::Raster>(std::move(screenshot));
+    std::shared_ptr<text::PendingText> recognition;
+    if (tasks.recognition && !shot->empty())
+        recognition = text::PendingText::start(shot, *tasks.recognition);
+    CaptureText words(ports, recognition, show, outcome);
     std::shared_ptr<const image::Raster> albumShot;
     if (!tasks.album.empty())
         albumShot = shot;
@@ -119,8 +172,8 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
             return failed(CaptureEnd::SaveFailed, texts.MsgFileSaveErr,
                           tasks.saveTo.string() + ": not a .jpg, .jpeg, .png or .pdf name");
         }
-        outcome.saved = output::SaveComposedScan(scan, tasks.saveTo, *type,
-                                                 !show && !tasks.autoSave && !tasks.copy);
+        outcome.saved = output::SaveComposedScan(
+            scan, tasks.saveTo, *type, !show && !tasks.autoSave && !tasks.copy, words.forPdf(type));
         if (outcome.saved.outcome != output::SaveOutcome::Saved) {
             const std::string why = output::saveFailureReason(outcome.saved);
             return failed(CaptureEnd::SaveFailed, texts.MsgFileSaveErr,
@@ -129,7 +182,8 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
     }
 
     if (scan.composed() && tasks.autoSave)
-        saveAutomatically(ports, *tasks.autoSave, scan, !show && !tasks.copy, outcome);
+        saveAutomatically(ports, *tasks.autoSave, scan, !show && !tasks.copy,
+                          words.forPdf(tasks.autoSave->type), outcome);
     if (scan.composed() && tasks.copy)
         copyToClipboard(ports, scan, !show,
                         !tasks.saveTo.empty() && !tasks.saveToGoesAway ? tasks.saveTo
@@ -140,9 +194,10 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
         album::NewPage page = album::newPageFor(scan, boardFile);
         page.screenshot = albumShot.get();
         page.strips = strips;
-        if (const auto number = album::addPage(tasks.album, page, outcome.albumError))
+        if (const auto number = album::addPage(tasks.album, page, outcome.albumError)) {
             outcome.albumPage = *number;
-        else
+            keepPageWords(recognition, tasks.album, *number);
+        } else
             ports.ui.showMessage(
                 withReason("The capture could not be added to the album.", outcome.albumError));
         albumShot.reset();
@@ -155,6 +210,11 @@ CaptureOutcome deliverCapture(WorkflowPorts &ports, const CaptureRequest &reques
             ports.view->showingAlbumPage(tasks.album, outcome.albumPage);
         if (!outcome.autoSaved.empty())
             ports.view->showingSavedFile(outcome.autoSaved);
+        if (recognition)
+            ports.view->showingText(recognition);
+    } else if (recognition && outcome.albumPage != 0) {
+        // Nothing keeps the recognition going once this returns: its page waits for its words.
+        recognition->wait();
     }
     if (code != 0) {
         outcome.end = CaptureEnd::OpenFailed;

@@ -6,6 +6,7 @@
 #include "image/composition/compose_scan.h"
 #include "output/file_type.h"
 #include "ports/screen_source.h"
+#include "text/text_recognition.h"
 
 #include <filesystem>
 #include <optional>
@@ -31,6 +32,10 @@ struct CaptureTasks {
     bool copy = false;           // onto the clipboard, as PNG (and the saved file)
     std::filesystem::path album; // the album folder it joins; empty: none
     bool show = false;           // the image window shows it
+    // Text recognition of the screenshot, on a thread of its own from the start: a PDF written
+    // by the tasks waits for its words, the album page gets them in words.json, and the view
+    // is handed the recognition. None: no text.
+    std::optional<text::RecognitionSettings> recognition{};
 };
 
 struct BoardConnection {

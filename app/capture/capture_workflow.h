@@ -49,6 +49,9 @@ struct CaptureOutcome {
     // The copy task: done, or why not.
     bool copied = false;
     std::string copyError{};
+    // The text recognition: why it gave no words (a missing language), empty when it did or
+    // did not run.
+    std::string recognitionError{};
 };
 
 class CaptureWorkflow {

@@ -1,6 +1,7 @@
 #include "capture/option_tasks.h"
 
 #include "platform/system/folders.h"
+#include "text/recognition_languages.h"
 
 namespace r57::capture {
 
@@ -13,6 +14,14 @@ std::optional<AutoSaveTask> autoSaveTask(const config::ProgramOptions &options) 
     task.type = output::fileTypeForName("capture." + options.autoSaveType)
                     .value_or(output::FileTypeCode::Jpeg);
     return task;
+}
+
+std::optional<text::RecognitionSettings> recognitionTask(const config::ProgramOptions &options) {
+    if (!options.recogniseText)
+        return std::nullopt;
+    text::RecognitionSettings settings;
+    settings.languages = text::parseLanguages(options.recognitionLanguages);
+    return settings;
 }
 
 } // namespace r57::capture

@@ -12,4 +12,7 @@ namespace r57::capture {
 // folder of its own it saves into the user's documents folder.
 std::optional<AutoSaveTask> autoSaveTask(const config::ProgramOptions &options);
 
+// The text recognition the options ask for ([TextRecognition]); none when it is off.
+std::optional<text::RecognitionSettings> recognitionTask(const config::ProgramOptions &options);
+
 } // namespace r57::capture

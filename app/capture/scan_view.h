@@ -2,8 +2,10 @@
 // Where the program shows a composed capture: the image window. r57cli has
 // none. GUI thread.
 #include "image/composition/compose_scan.h"
+#include "text/pending_text.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace r57::capture {
 
@@ -21,6 +23,11 @@ public:
     // Right after showScan when the capture was also saved automatically:
     // the shown image counts as saved under that name.
     virtual void showingSavedFile(const std::filesystem::path &file) { static_cast<void>(file); }
+    // Right after showScan when the screenshot's text is being recognised: the view's PDF saves
+    // take the words from it.
+    virtual void showingText(const std::shared_ptr<text::PendingText> &text) {
+        static_cast<void>(text);
+    }
 };
 
 } // namespace r57::capture

@@ -60,6 +60,9 @@ ProgramOptions loadProgramOptions(const std::filesystem::path &file) {
         readFlag(document, "Shortcut", "CaptureOn", options.captureShortcutOn);
     if (const auto keys = document.value("Shortcut", "Capture"); keys && !keys->empty())
         options.captureShortcut = *keys;
+    options.recogniseText = readFlag(document, "TextRecognition", "Enabled", options.recogniseText);
+    if (const auto languages = document.value("TextRecognition", "Languages"))
+        options.recognitionLanguages = *languages;
     return options;
 }
 
@@ -67,7 +70,8 @@ std::error_code storeProgramOptions(const std::filesystem::path &file,
                                     const ProgramOptions &options) {
     // A line break would end the value and start a line of its own.
     if (options.autoSaveFolder.string().find_first_of("\r\n") != std::string::npos ||
-        options.captureShortcut.find_first_of("\r\n") != std::string::npos)
+        options.captureShortcut.find_first_of("\r\n") != std::string::npos ||
+        options.recognitionLanguages.find_first_of("\r\n") != std::string::npos)
         return std::make_error_code(std::errc::invalid_argument);
     IniDocument document = readDocument(file);
     document.setValue("Album", "KeepEveryCapture", options.keepCapturesInAlbum ? "1" : "0");
@@ -77,6 +81,8 @@ std::error_code storeProgramOptions(const std::filesystem::path &file,
     document.setValue("Tray", "ShowIcon", options.showTrayIcon ? "1" : "0");
     document.setValue("Shortcut", "CaptureOn", options.captureShortcutOn ? "1" : "0");
     document.setValue("Shortcut", "Capture", options.captureShortcut);
+    document.setValue("TextRecognition", "Enabled", options.recogniseText ? "1" : "0");
+    document.setValue("TextRecognition", "Languages", options.recognitionLanguages);
     return platform::replaceFileContents(file, document.bytes());
 }
 

@@ -25,6 +25,10 @@ struct ProgramOptions {
     // portable text); kept while turned off, for turning it on again.
     bool captureShortcutOn = false;
     std::string captureShortcut = "Ctrl+Alt+S";
+    // Text recognition of each capture's projector screenshot, for the PDF's
+    // text layer, in these languages (names joined by '+', e.g. "eng+deu").
+    bool recogniseText = true;
+    std::string recognitionLanguages = "eng";
 
     friend bool operator==(const ProgramOptions &, const ProgramOptions &) = default;
 };

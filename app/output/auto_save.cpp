@@ -27,7 +27,8 @@ fs::path hiddenName(const fs::path &folder) {
 
 AutoSaveResult saveUnderGeneratedName(image::ComposedScan &scan, const fs::path &folder,
                                       std::string_view modelText, FileTypeCode type,
-                                      std::time_t now, bool freeLayers) {
+                                      std::time_t now, bool freeLayers,
+                                      const text::ScreenshotText *words) {
     AutoSaveResult result;
     std::error_code error;
     fs::create_directories(folder, error);
@@ -36,7 +37,7 @@ AutoSaveResult saveUnderGeneratedName(image::ComposedScan &scan, const fs::path 
         return result;
     }
     const fs::path hidden = hiddenName(folder);
-    result.report = SaveComposedScan(scan, hidden, type, freeLayers);
+    result.report = SaveComposedScan(scan, hidden, type, freeLayers, words);
     if (result.report.outcome != SaveOutcome::Saved) {
         const std::string why = saveFailureReason(result.report);
         result.failure = folder.string() + (why.empty() ? "" : ": " + why);

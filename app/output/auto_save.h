@@ -23,10 +23,12 @@ struct AutoSaveResult {
 };
 
 // `now` gives the date in the name (wall-clock seconds). A missing folder is
-// made. With `freeLayers` the layers go as soon as they are merged.
+// made. With `freeLayers` the layers go as soon as they are merged. A PDF has
+// `words` as its text layer.
 AutoSaveResult saveUnderGeneratedName(image::ComposedScan &scan,
                                       const std::filesystem::path &folder,
                                       std::string_view modelText, FileTypeCode type,
-                                      std::time_t now, bool freeLayers);
+                                      std::time_t now, bool freeLayers,
+                                      const text::ScreenshotText *words = nullptr);
 
 } // namespace r57::output

@@ -29,6 +29,8 @@ OutputImage MakeOutputImage(const OutputSource &source) {
         result.status = OutputImageStatus::MergeFailed;
         return result;
     }
+    result.mergedWidth = merged->width();
+    result.mergedHeight = merged->height();
     result.image = PrepareOutputImage(std::move(*merged), source.loadedWidth, source.loadedHeight,
                                       source.modelVariant, source.aspectSqueezed);
     result.status = result.image.empty() ? OutputImageStatus::SizeFailed : OutputImageStatus::Ok;

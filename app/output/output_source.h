@@ -3,6 +3,7 @@
 // afresh, then scaled to the output size. Plain functions, calling thread.
 #include "image/composition/composition.h"
 #include "raster/raster.h"
+#include "text/recognised_word.h"
 
 #include <functional>
 #include <optional>
@@ -20,6 +21,10 @@ struct OutputSource {
     double loadedHeight = 0;
     std::string modelVariant; // "W" for a wide board
     bool aspectSqueezed = false;
+    // The recognised words in the merged image's pixels: a PDF's invisible text layer. Asked
+    // for only when a PDF is written, after the merge; it may wait for a recognition still
+    // running. Empty: no text.
+    std::function<text::PlacedWords()> words;
 };
 
 // The layers merged into one image; with nothing to compose (no projection
@@ -32,6 +37,8 @@ enum class OutputImageStatus { Ok, MergeFailed, SizeFailed };
 struct OutputImage {
     OutputImageStatus status = OutputImageStatus::MergeFailed;
     image::Raster image; // set when status is Ok
+    int mergedWidth = 0; // the merged image's size, before the scaling
+    int mergedHeight = 0;
 };
 OutputImage MakeOutputImage(const OutputSource &source);
 

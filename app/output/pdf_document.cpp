@@ -2,6 +2,7 @@
 
 #include "output/band_deflate.h"
 #include "output/pdf_page.h"
+#include "output/pdf_text_layer.h"
 #include "platform/system/version.h"
 
 #include <cstdio>
@@ -158,18 +159,20 @@ bool PdfDocumentWriter::writeObject(int object, std::string_view body) {
     return beginObject(object) && put(body) && put("\nendobj\n");
 }
 
-bool PdfDocumentWriter::addPage(const image::Raster &image, const std::string &bookmark) {
+bool PdfDocumentWriter::addPage(const image::Raster &image, const std::string &bookmark,
+                                const text::PlacedWords &words) {
     std::vector<unsigned char> zlib;
     if (m_failed || image.empty() || !deflateFilteredRows(image, deflateBandsFor(image), zlib)) {
         fail();
         return false;
     }
-    return addDeflatedPage(image.width(), image.height(), zlib, bookmark);
+    return addDeflatedPage(image.width(), image.height(), zlib, bookmark, words);
 }
 
 bool PdfDocumentWriter::addDeflatedPage(int width, int height,
                                         const std::vector<unsigned char> &zlib,
-                                        const std::string &bookmark) {
+                                        const std::string &bookmark,
+                                        const text::PlacedWords &words) {
     if (m_failed || m_committed || width <= 0 || height <= 0 || zlib.empty()) {
         fail();
         return false;
@@ -190,15 +193,25 @@ bool PdfDocumentWriter::addDeflatedPage(int width, int height,
 
     // Too short to gain anything from compression.
     const PdfPlacement at = pdfPlacement(width, height);
-    const std::string drawing = "q\n" + std::to_string(at.width) + " 0 0 " +
-                                std::to_string(at.height) + ' ' + std::to_string(at.x) + ' ' +
-                                std::to_string(at.y) + " cm\n/X1 Do\nQ";
+    std::string drawing = "q\n" + std::to_string(at.width) + " 0 0 " + std::to_string(at.height) +
+                          ' ' + std::to_string(at.x) + ' ' + std::to_string(at.y) +
+                          " cm\n/X1 Do\nQ";
+    const std::string textLayer = pdfTextLayerOperators(words, width, height, at);
+    std::string fonts;
+    if (!textLayer.empty()) {
+        const int font = textFont();
+        if (font == 0) {
+            return false;
+        }
+        drawing += '\n' + textLayer;
+        fonts = std::string(" /Font << /") + kPdfTextFontResource + ' ' + reference(font) + " >>";
+    }
 
     const std::string page = "<< /Type /Page /Parent " + reference(kPageTree) + " /MediaBox [0 0 " +
                              std::to_string(kPdfPageWidth) + ' ' + std::to_string(kPdfPageHeight) +
-                             "] /Resources << /XObject << /X1 " + reference(imageObject) +
-                             " >> /ProcSet [/PDF /ImageC] >> /Contents " +
-                             reference(drawingObject) + " >>";
+                             "] /Resources << /XObject << /X1 " + reference(imageObject) + " >>" +
+                             fonts + " /ProcSet [/PDF /ImageC" + (fonts.empty() ? "" : " /Text") +
+                             "] >> /Contents " + reference(drawingObject) + " >>";
 
     if (!beginObject(imageObject) || !put(image) || !put(zlib.data(), zlib.size()) ||
         !put("\nendstream\nendobj\n") ||
@@ -218,6 +231,26 @@ bool PdfDocumentWriter::addDeflatedPage(int width, int height,
     m_lastBookmark = std::move(added);
     m_pages.push_back(pageObject);
     return true;
+}
+
+int PdfDocumentWriter::textFont() {
+    if (m_textFont != 0) {
+        return m_textFont;
+    }
+    const int font = reserveObject();
+    const int cidFont = reserveObject();
+    const int descriptor = reserveObject();
+    const int toUnicode = reserveObject();
+    const std::string &cmap = pdfTextToUnicodeCMap();
+    if (!writeObject(font, pdfTextType0Font(cidFont, toUnicode)) ||
+        !writeObject(cidFont, pdfTextCidFont(descriptor)) ||
+        !writeObject(descriptor, pdfTextFontDescriptor()) ||
+        !writeObject(toUnicode, "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" +
+                                    cmap + "endstream")) {
+        return 0;
+    }
+    m_textFont = font;
+    return font;
 }
 
 bool PdfDocumentWriter::writeBookmark(const Bookmark &bookmark, int next) {

@@ -9,6 +9,7 @@
 // and an earlier target as it was. One thread at a time.
 #include "output/atomic_file.h"
 #include "raster/raster.h"
+#include "text/recognised_word.h"
 
 #include <chrono>
 #include <cstdint>
@@ -43,14 +44,16 @@ public:
     int systemError() const { return m_file.error(); }
 
     // One page with `image` on it (filtered and deflated as deflateBandsFor says) and one
-    // bookmark titled `bookmark` (UTF-8) that shows the whole page. False on failure, also for an
+    // bookmark titled `bookmark` (UTF-8) that shows the whole page, and `words` (in the image's
+    // pixels) as an invisible text layer (pdf_text_layer.h). False on failure, also for an
     // empty image.
-    bool addPage(const image::Raster &image, const std::string &bookmark);
+    bool addPage(const image::Raster &image, const std::string &bookmark,
+                 const text::PlacedWords &words = {});
     // The same with the image stream already made: 8-bit RGB rows of `width` pixels, PNG-filtered
     // and deflated into one zlib stream (deflateFilteredRows, or a simple PNG's image data),
     // which is written as it is.
     bool addDeflatedPage(int width, int height, const std::vector<unsigned char> &zlib,
-                         const std::string &bookmark);
+                         const std::string &bookmark, const text::PlacedWords &words = {});
     int pageCount() const { return static_cast<int>(m_pages.size()); }
 
     // Writes the rest of the document and renames it over the target. False on failure, and
@@ -73,6 +76,8 @@ private:
     bool writeObject(int object, std::string_view body);
     bool writeBookmark(const Bookmark &bookmark, int next);
     bool writeTail();
+    // The text layer's font, written with the first page that has words; its object number.
+    int textFont();
     void fail() { m_failed = true; }
 
     AtomicFileSink m_file;
@@ -82,6 +87,7 @@ private:
     std::vector<std::uint64_t> m_offsets;
     std::vector<int> m_pages;
     int m_firstBookmark = 0;
+    int m_textFont = 0;
     // Written once the next one's number is known, or by commit().
     std::optional<Bookmark> m_lastBookmark;
     bool m_failed = false;

@@ -5,14 +5,19 @@
 #include "image/codecs/stdio_file.h"
 #include "output/atomic_file.h"
 #include "output/band_deflate.h"
+#include "output/pdf_text_layer.h"
 #include "platform/system/regular_file.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <hpdf.h>
+#include <hpdf_doc.h>
 #include <hpdf_objects.h>
+#include <hpdf_pages.h>
 #include <hpdf_streams.h>
 
 namespace r57::output {
@@ -66,6 +71,7 @@ struct ImageStream {
     int width = 0;
     int height = 0;
     const std::vector<unsigned char> *zlib = nullptr;
+    const text::PlacedWords *words = nullptr;
 };
 
 // libharu deflates an image at zlib's default level over the raw pixels,
@@ -107,6 +113,101 @@ HPDF_Image loadImage(HPDF_Doc doc, const ImageStream &data) {
     return pdfImage;
 }
 
+bool addNames(HPDF_Dict dict, std::initializer_list<std::pair<const char *, const char *>> names) {
+    for (const auto &[key, value] : names) {
+        if (HPDF_Dict_AddName(dict, key, value) != HPDF_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool addNumbers(HPDF_Dict dict, std::initializer_list<std::pair<const char *, int>> numbers) {
+    for (const auto &[key, value] : numbers) {
+        if (HPDF_Dict_AddNumber(dict, key, value) != HPDF_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A new dictionary of its own object number.
+HPDF_Dict indirectDict(HPDF_Doc doc) {
+    HPDF_Dict dict = HPDF_Dict_New(doc->mmgr);
+    return dict != nullptr && HPDF_Xref_Add(doc->xref, dict) == HPDF_OK ? dict : nullptr;
+}
+
+// The text layer's font (pdf_text_layer.h) built in libharu's object layer, which has no such
+// font of its own; the same entries as the many-page writer's.
+HPDF_Dict makeTextFont(HPDF_Doc doc) {
+    HPDF_MMgr mmgr = doc->mmgr;
+    HPDF_Dict font = indirectDict(doc);
+    HPDF_Dict cidFont = indirectDict(doc);
+    HPDF_Dict descriptor = indirectDict(doc);
+    HPDF_Dict systemInfo = HPDF_Dict_New(mmgr);
+    HPDF_Array descendants = HPDF_Array_New(mmgr);
+    HPDF_Array box = HPDF_Array_New(mmgr);
+    HPDF_Dict toUnicode = HPDF_DictStream_New(mmgr, doc->xref);
+    if (font == nullptr || cidFont == nullptr || descriptor == nullptr || systemInfo == nullptr ||
+        descendants == nullptr || box == nullptr || toUnicode == nullptr) {
+        return nullptr;
+    }
+    const std::string &cmap = pdfTextToUnicodeCMap();
+    toUnicode->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
+    for (const int edge : {0, 0, 1000, 1000}) {
+        if (HPDF_Array_AddNumber(box, edge) != HPDF_OK) {
+            return nullptr;
+        }
+    }
+    const bool made =
+        addNames(font, {{"Type", "Font"},
+                        {"Subtype", "Type0"},
+                        {"BaseFont", kPdfTextFontBaseName},
+                        {"Encoding", "Identity-H"}}) &&
+        HPDF_Array_Add(descendants, cidFont) == HPDF_OK &&
+        HPDF_Dict_Add(font, "DescendantFonts", descendants) == HPDF_OK &&
+        HPDF_Dict_Add(font, "ToUnicode", toUnicode) == HPDF_OK &&
+        HPDF_Stream_Write(toUnicode->stream, reinterpret_cast<const HPDF_BYTE *>(cmap.data()),
+                          static_cast<HPDF_UINT>(cmap.size())) == HPDF_OK &&
+        HPDF_Dict_Add(systemInfo, "Registry", HPDF_String_New(mmgr, "Adobe", nullptr)) == HPDF_OK &&
+        HPDF_Dict_Add(systemInfo, "Ordering", HPDF_String_New(mmgr, "Identity", nullptr)) ==
+            HPDF_OK &&
+        addNumbers(systemInfo, {{"Supplement", 0}}) &&
+        addNames(cidFont, {{"Type", "Font"},
+                           {"Subtype", "CIDFontType2"},
+                           {"BaseFont", kPdfTextFontBaseName},
+                           {"CIDToGIDMap", "Identity"}}) &&
+        addNumbers(cidFont, {{"DW", 1000}}) &&
+        HPDF_Dict_Add(cidFont, "CIDSystemInfo", systemInfo) == HPDF_OK &&
+        HPDF_Dict_Add(cidFont, "FontDescriptor", descriptor) == HPDF_OK &&
+        addNames(descriptor, {{"Type", "FontDescriptor"}, {"FontName", kPdfTextFontBaseName}}) &&
+        addNumbers(descriptor, {{"Flags", 4},
+                                {"ItalicAngle", 0},
+                                {"Ascent", 1000},
+                                {"Descent", -1},
+                                {"CapHeight", 1000},
+                                {"StemV", 80}}) &&
+        HPDF_Dict_Add(descriptor, "FontBBox", box) == HPDF_OK;
+    return made ? font : nullptr;
+}
+
+// Appends the invisible words to the page's content, with their font in its resources.
+bool addTextLayer(HPDF_Doc doc, HPDF_Page page, const std::string &operators) {
+    auto *attr = static_cast<HPDF_PageAttr>(page->attr);
+    HPDF_Dict resources =
+        static_cast<HPDF_Dict>(HPDF_Dict_GetItem(page, "Resources", HPDF_OCLASS_DICT));
+    if (attr == nullptr || attr->stream == nullptr || resources == nullptr ||
+        HPDF_Dict_GetItem(resources, "Font", HPDF_OCLASS_DICT) != nullptr) {
+        return false;
+    }
+    HPDF_Dict font = makeTextFont(doc);
+    HPDF_Dict fonts = HPDF_Dict_New(doc->mmgr);
+    return font != nullptr && fonts != nullptr &&
+           HPDF_Dict_Add(fonts, kPdfTextFontResource, font) == HPDF_OK &&
+           HPDF_Dict_Add(resources, "Font", fonts) == HPDF_OK &&
+           HPDF_Stream_WriteStr(attr->stream, ("\012" + operators).c_str()) == HPDF_OK;
+}
+
 struct DocDeleter {
     void operator()(HPDF_Doc doc) const { HPDF_Free(doc); }
 };
@@ -140,6 +241,16 @@ bool buildDocument(const ImageStream &data, ErrorContext &context, AtomicFileSin
                             static_cast<HPDF_REAL>(at.y), static_cast<HPDF_REAL>(at.width),
                             static_cast<HPDF_REAL>(at.height)) != HPDF_OK) {
         return false;
+    }
+    if (data.words != nullptr) {
+        const std::string operators =
+            pdfTextLayerOperators(*data.words, data.width, data.height, at);
+        if (!operators.empty() && !addTextLayer(doc.get(), page, operators)) {
+            if (!context.failed) {
+                report(context, HPDF_INVALID_OBJECT, 0);
+            }
+            return false;
+        }
     }
     if (HPDF_SaveToStream(doc.get()) != HPDF_OK || context.failed) {
         return false;
@@ -185,7 +296,7 @@ int writeDocument(const std::filesystem::path &path, const ImageStream &data,
 } // namespace
 
 int WritePdfFile(const std::filesystem::path &path, const image::Raster &image,
-                 const PdfCallbacks &callbacks) {
+                 const PdfCallbacks &callbacks, const text::PlacedWords &words) {
     if (image.empty()) {
         return kWriteFailed;
     }
@@ -199,11 +310,11 @@ int WritePdfFile(const std::filesystem::path &path, const image::Raster &image,
     if (!deflateFilteredRows(image, deflateBandsFor(image), deflated)) {
         return kWriteFailed;
     }
-    return writeDocument(path, {image.width(), image.height(), &deflated}, callbacks);
+    return writeDocument(path, {image.width(), image.height(), &deflated, &words}, callbacks);
 }
 
 int WritePdfFileFromPng(const std::filesystem::path &path, const std::filesystem::path &png,
-                        const PdfCallbacks &callbacks) {
+                        const PdfCallbacks &callbacks, const text::PlacedWords &words) {
     image::SimplePng simple;
     bool passThrough = false;
     {
@@ -220,14 +331,14 @@ int WritePdfFileFromPng(const std::filesystem::path &path, const std::filesystem
         if (image::readImageFile(png, image).status != image::ReadStatus::Ok) {
             return kWriteFailed;
         }
-        return WritePdfFile(path, image, callbacks);
+        return WritePdfFile(path, image, callbacks, words);
     }
     const int width = static_cast<int>(simple.header.width);
     const int height = static_cast<int>(simple.header.height);
     if (callbacks.progress && !callbacks.progress(height, height)) {
         return kWriteOk;
     }
-    return writeDocument(path, {width, height, &simple.zlib}, callbacks);
+    return writeDocument(path, {width, height, &simple.zlib, &words}, callbacks);
 }
 
 } // namespace r57::output

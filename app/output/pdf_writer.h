@@ -7,6 +7,7 @@
 #include "output/file_type.h"
 #include "output/pdf_page.h"
 #include "raster/raster.h"
+#include "text/recognised_word.h"
 
 #include <filesystem>
 #include <functional>
@@ -31,9 +32,10 @@ struct PdfCallbacks {
 
 // kWriteOk (0) when the file was written or the progress callback cancelled,
 // kWriteFailed (8) when the document was not made or not written. Large
-// images are deflated on two threads (band_deflate.h).
+// images are deflated on two threads (band_deflate.h). `words`, in the image's pixels, become the
+// page's invisible text layer (pdf_text_layer.h); without words the page has no text.
 int WritePdfFile(const std::filesystem::path &path, const image::Raster &image,
-                 const PdfCallbacks &callbacks = {});
+                 const PdfCallbacks &callbacks = {}, const text::PlacedWords &words = {});
 
 // The same page from a PNG or JPEG file. An 8-bit RGB PNG that is not
 // interlaced keeps its compressed image data, checked to inflate to exactly
@@ -41,6 +43,6 @@ int WritePdfFile(const std::filesystem::path &path, const image::Raster &image,
 // Any other file is decoded and written as WritePdfFile does. kWriteFailed
 // also when the file cannot be read.
 int WritePdfFileFromPng(const std::filesystem::path &path, const std::filesystem::path &png,
-                        const PdfCallbacks &callbacks = {});
+                        const PdfCallbacks &callbacks = {}, const text::PlacedWords &words = {});
 
 } // namespace r57::output

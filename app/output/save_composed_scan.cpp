@@ -1,14 +1,19 @@
 #include "output/save_composed_scan.h"
 
 #include "output/byte_sink.h"
+#include "output/composition_words.h"
 #include "output/png_encoder.h"
 
 #include <system_error>
 
 namespace r57::output {
 
-OutputSource composedScanSource(image::ComposedScan &scan, bool freeLayers) {
+OutputSource composedScanSource(image::ComposedScan &scan, bool freeLayers,
+                                const text::ScreenshotText *text) {
     OutputSource source;
+    if (text != nullptr) {
+        source.words = [words = compositionWords(*text, scan.composition)] { return words; };
+    }
     source.merge = [&scan, freeLayers] {
         std::optional<image::Raster> merged = MergeLayers(scan.composition);
         if (freeLayers) {
@@ -31,8 +36,8 @@ OutputSource composedScanSource(image::ComposedScan &scan, bool freeLayers) {
 }
 
 SaveReport SaveComposedScan(image::ComposedScan &scan, const std::filesystem::path &path,
-                            FileTypeCode type, bool freeLayers) {
-    const OutputSource source = composedScanSource(scan, freeLayers);
+                            FileTypeCode type, bool freeLayers, const text::ScreenshotText *text) {
+    const OutputSource source = composedScanSource(scan, freeLayers, text);
     SaveReport report;
     SaveHooks hooks;
     hooks.pdfError = [&](const std::string &m) { report.pdfError = m; };

@@ -22,14 +22,17 @@ struct SaveReport {
 };
 
 // What a save of the scan starts from; the scan must outlive it. With
-// `freeLayers` the merge lets go of the layers.
-OutputSource composedScanSource(image::ComposedScan &scan, bool freeLayers);
+// `freeLayers` the merge lets go of the layers. `text`, when given, is placed
+// on the composition as the PDF's text layer.
+OutputSource composedScanSource(image::ComposedScan &scan, bool freeLayers,
+                                const text::ScreenshotText *text = nullptr);
 
 // Merges, scales and writes. With `freeLayers` the layers go as soon as they
 // are merged (nothing shows them afterwards), which keeps the memory peak to
-// the merged image and the output.
+// the merged image and the output. A PDF has `text`'s words as its text layer.
 SaveReport SaveComposedScan(image::ComposedScan &scan, const std::filesystem::path &path,
-                            FileTypeCode type, bool freeLayers);
+                            FileTypeCode type, bool freeLayers,
+                            const text::ScreenshotText *text = nullptr);
 
 // The image a save writes, as PNG bytes (for a clipboard); nothing when it
 // could not be made.

@@ -1,11 +1,13 @@
 #include "save_image_file.h"
 
 #include "output/raster_writer.h"
+#include "text/word_placement.h"
 
 namespace r57::output {
 
 int WriteOutputFile(const std::filesystem::path &path, const image::Raster &image,
-                    FileTypeCode type, const SaveHooks &hooks, bool &cancelled) {
+                    FileTypeCode type, const SaveHooks &hooks, bool &cancelled,
+                    const text::PlacedWords &words) {
     cancelled = false;
     if (type == FileTypeCode::Jpeg || type == FileTypeCode::Png) {
         int systemError = 0;
@@ -25,7 +27,7 @@ int WriteOutputFile(const std::filesystem::path &path, const image::Raster &imag
         }
         return true;
     };
-    return WritePdfFile(path, image, callbacks);
+    return WritePdfFile(path, image, callbacks, words);
 }
 
 SaveOutcome SaveImageFile(const OutputSource &source, const std::filesystem::path &path,
@@ -47,8 +49,14 @@ SaveOutcome SaveImageFile(const OutputSource &source, const std::filesystem::pat
     if (hooks.prepared) {
         hooks.prepared(output.image);
     }
+    text::PlacedWords words;
+    if (type == FileTypeCode::Pdf && source.words) {
+        words = text::scaleWords(source.words(),
+                                 static_cast<double>(output.image.width()) / output.mergedWidth,
+                                 static_cast<double>(output.image.height()) / output.mergedHeight);
+    }
     bool cancelled = false;
-    const int written = WriteOutputFile(path, output.image, type, hooks, cancelled);
+    const int written = WriteOutputFile(path, output.image, type, hooks, cancelled, words);
     if (cancelled) {
         return SaveOutcome::Cancelled;
     }

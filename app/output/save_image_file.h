@@ -33,11 +33,13 @@ struct SaveHooks {
     std::function<void(const image::Raster &output)> prepared;
 };
 
-// JPEG and PNG go to the raster writer, every other type to the PDF writer.
+// JPEG and PNG go to the raster writer, every other type to the PDF writer
+// (with `words`, in the image's pixels, as its text layer).
 // kWriteOk or kWriteFailed as the writers answer; `cancelled` tells a
 // cancelled PDF from a written one.
 int WriteOutputFile(const std::filesystem::path &path, const image::Raster &image,
-                    FileTypeCode type, const SaveHooks &hooks, bool &cancelled);
+                    FileTypeCode type, const SaveHooks &hooks, bool &cancelled,
+                    const text::PlacedWords &words = {});
 
 // Every outcome but Saved and Cancelled has shown `saveErrorText`
 // (MsgFileSaveErr) through hooks.message.

@@ -70,6 +70,7 @@ capture::CaptureRequest BoardWorkflows::request(bool joinAlbum) {
     const config::ProgramOptions options = config::loadProgramOptions(m_main.optionsFile());
     if (joinAlbum)
         r.tasks.autoSave = capture::autoSaveTask(options);
+    r.tasks.recognition = capture::recognitionTask(options);
     if (joinAlbum && options.keepCapturesInAlbum) {
         std::string error;
         if (const auto album = album::currentAlbum(album::albumsFolder(m_board.dataFolder()),

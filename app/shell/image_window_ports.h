@@ -36,6 +36,9 @@ public:
     void showingSavedFile(const std::filesystem::path &file) override {
         m_image.savedElsewhere(file);
     }
+    void showingText(const std::shared_ptr<text::PendingText> &text) override {
+        m_image.showingText(text);
+    }
 
     // Told of each page a capture added (the album window shows it).
     void setPageAdded(std::function<void(const std::filesystem::path &, int)> pageAdded) {

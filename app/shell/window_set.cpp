@@ -2,6 +2,8 @@
 
 #include "album/album_library.h"
 #include "album/page_composition.h"
+#include "capture/option_tasks.h"
+#include "config/program_options.h"
 #include "shell/projector_capture_hooks.h"
 
 namespace r57::shell {
@@ -80,6 +82,9 @@ WindowSet::WindowSet(const std::filesystem::path &iniFile)
     albumHost.pageDeleted = [this](const std::filesystem::path &album, int number) {
         if (imageWindow.albumPage() == image::AlbumPage{album, number})
             imageWindow.forgetAlbumPage();
+    };
+    albumHost.textRecognition = [this] {
+        return capture::recognitionTask(config::loadProgramOptions(formMain.optionsFile()));
     };
     albumWindow.setHost(std::move(albumHost));
     boardWorkflows.setPageAdded(

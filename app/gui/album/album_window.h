@@ -10,6 +10,7 @@
 #include "album/album_folder.h"
 #include "image/composition/compose_scan.h"
 #include "output/file_type.h"
+#include "text/text_recognition.h"
 
 #include <QCache>
 #include <QIcon>
@@ -61,6 +62,9 @@ struct AlbumWindowHost {
         choosePdf;
     std::function<std::optional<ImagesTarget>(const std::filesystem::path &suggested)> chooseImages;
     std::function<void(const QString &message)> showError;
+    // The text recognition a PDF export gives its pages' words with (read when it starts);
+    // none: no text.
+    std::function<std::optional<text::RecognitionSettings>()> textRecognition;
 };
 
 class AlbumWindow : public QMainWindow {
@@ -142,6 +146,8 @@ private:
     void startExport(
         const std::function<ExportResult(const AlbumContents &, const ExportCallbacks &)> &work,
         const QString &target);
+    // The export waits for a page's text recognition.
+    void exportRecognising();
     void exportProgressed(int done, int total);
     void exportFinished(const ExportResult &result, const QString &target);
     bool askYesNo(const QString &question);
@@ -161,6 +167,7 @@ private:
     std::set<QString> m_pending;
     QThreadPool m_thumbnailPool;
     std::unique_ptr<ExportRun> m_export;
+    QString m_exportTextProblem; // why pages of the running export have no text
     QProgressDialog *m_progress = nullptr;
     share::ClipboardOffer *m_clipboard = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "album/album_library.h"
 #include "album/page_composition.h"
+#include "capture/export_page_text.h"
 #include "gui/album/album_window_detail.h"
 #include "gui/qt_raster/raster_qimage.h"
 #include "gui/share/clipboard_offer.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 namespace r57::album {
 
@@ -192,9 +194,35 @@ void AlbumWindow::exportPdf() {
     fs::path file = *target;
     if (file.extension().empty())
         file += ".pdf";
+    const std::optional<text::RecognitionSettings> recognition =
+        m_host.textRecognition ? m_host.textRecognition() : std::nullopt;
     startExport(
-        [file](const AlbumContents &album, const ExportCallbacks &callbacks) {
-            return exportAlbumPdf(album, file, callbacks);
+        [this, file, recognition](const AlbumContents &album, const ExportCallbacks &callbacks) {
+            ExportCallbacks withText = callbacks;
+            if (recognition) {
+                // A page without kept words is recognised now: said in the progress, and
+                // Cancel ends the wait as it ends the export.
+                // The run outlives the worker (exportFinished joins it first).
+                ExportRun *run = m_export.get();
+                withText.pageText = [this, run, &album, &recognition](const PageRecord &page) {
+                    const capture::ExportPageText found =
+                        capture::exportPageText(album.folder, page, *recognition, [this, run] {
+                            QMetaObject::invokeMethod(
+                                this, [this] { exportRecognising(); }, Qt::QueuedConnection);
+                            return !run->cancel;
+                        });
+                    if (!found.problem.empty()) {
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, problem = text(found.problem)] {
+                                m_exportTextProblem = problem;
+                            },
+                            Qt::QueuedConnection);
+                    }
+                    return found.words;
+                };
+            }
+            return exportAlbumPdf(album, file, withText);
         },
         pathText(file));
 }
@@ -266,6 +294,14 @@ void AlbumWindow::startExport(
     });
 }
 
+void AlbumWindow::exportRecognising() {
+    if (m_progress == nullptr || m_progress->wasCanceled())
+        return;
+    m_progress->setLabelText(tr("Recognising the text of page %1 of %2…")
+                                 .arg(std::min(m_progress->value() + 1, m_progress->maximum()))
+                                 .arg(m_progress->maximum()));
+}
+
 void AlbumWindow::exportProgressed(int done, int total) {
     // A cancelled dialog stays hidden until the worker has stopped.
     if (m_progress == nullptr || m_progress->wasCanceled())
@@ -285,9 +321,12 @@ void AlbumWindow::exportFinished(const ExportResult &result, const QString &targ
     m_progress->deleteLater();
     m_progress = nullptr;
     updateActions();
+    const QString textProblem = std::exchange(m_exportTextProblem, QString());
     switch (result.status) {
     case ExportStatus::Written: {
         QString message = tr("Exported %1 to %2.").arg(pagesText(result.pages), target);
+        if (!textProblem.isEmpty())
+            message += QLatin1Char(' ') + tr("Without text: %1").arg(textProblem);
         if (!result.skipped.empty()) {
             QStringList skipped;
             for (const std::string &why : result.skipped)

@@ -53,6 +53,7 @@ SettingsDialog::SettingsDialog(SettingsHost &host, const IniSettings &settings, 
     tabs->addTab(networkTab, QString());
     createSavingTab();
     createDesktopTab();
+    createTextTab();
 
     GrBxConnectionSelect = new QGroupBox(captureTab);
     RadioButtonAuto = new QRadioButton(GrBxConnectionSelect);
@@ -231,6 +232,7 @@ void SettingsDialog::FormShow() {
     albumCheckBox->setChecked(m_shownOptions.keepCapturesInAlbum);
     showSavingOptions(m_shownOptions);
     showDesktopOptions(m_shownOptions);
+    showTextOptions(m_shownOptions);
     m_host.raiseMainAndMarks();
     raise();
 }
@@ -334,6 +336,7 @@ void SettingsDialog::storeOptions() {
     chosen.keepCapturesInAlbum = albumCheckBox->isChecked();
     takeSavingOptions(chosen);
     takeDesktopOptions(chosen);
+    takeTextOptions(chosen);
     // Written only when changed: an untouched dialog makes no file.
     if (chosen == m_shownOptions)
         return;
@@ -341,7 +344,7 @@ void SettingsDialog::storeOptions() {
     if (const std::error_code error = storeProgramOptions(file, chosen)) {
         m_host.stopKeepVisibleTimer();
         m_host.showMessage(file.string() + ": " + error.message() +
-                           "\n\nThe album, saving, tray and shortcut settings are not saved.");
+                           "\n\nThe album, saving, tray, shortcut and text settings are not saved.");
         m_host.startKeepVisibleTimer();
         return;
     }

@@ -94,6 +94,9 @@ public:
     QFrame *buttonPanel = nullptr;
     QPushButton *okButton = nullptr;
     QPushButton *cancelButton = nullptr;
+    QWidget *textTab = nullptr;
+    QCheckBox *textCheckBox = nullptr;
+    QListWidget *textLanguageList = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -107,6 +110,10 @@ private:
     void boardSearchFinished(const std::vector<std::string> &entries);
     void attachUpdateListClick(bool attach);
     void storeOptions();
+    // The tab of the text recognition.
+    void createTextTab();
+    void showTextOptions(const ProgramOptions &options);
+    void takeTextOptions(ProgramOptions &options) const;
     // The tab of the options file's automatic save.
     void createSavingTab();
     void showSavingOptions(const ProgramOptions &options);

@@ -15,6 +15,7 @@
 #include "image/window_model/projection_adjuster.h"
 #include "output/output_source.h"
 #include "output/save_commands.h"
+#include "text/pending_text.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -117,6 +118,13 @@ public:
     const std::optional<AlbumPage> &albumPage() const { return m_albumPage; }
     // The page is gone (deleted): nothing more is stored in it.
     void forgetAlbumPage() { m_albumPage.reset(); }
+
+    // The shown capture's screenshot is being recognised (or was): a PDF save places its words
+    // where the projection lies when it is saved, after waiting for them with a progress dialog
+    // whose Cancel saves the PDF without text. Showing another image ends that.
+    void showingText(std::shared_ptr<text::PendingText> text);
+    // The words for a PDF of the image as it stands; may wait as said.
+    text::PlacedWords pdfWords();
 
     // Name the shown image was saved under; empty while it is unsaved.
     const std::string &SavedFileName() const { return m_saveState.SavedFileName; }
@@ -279,6 +287,8 @@ private:
     int m_rewarpsStarted = 0;
     int m_rewarpsApplied = 0;
     std::optional<AlbumPage> m_albumPage;
+    std::shared_ptr<text::PendingText> m_text;
+    QString m_recognitionNote; // why the last PDF saved has no text
     share::ClipboardOffer *m_clipboard = nullptr;
     std::function<std::optional<output::FileTypeCode>()> m_askMailType;
     // Where a press that may become a drag of the image began.

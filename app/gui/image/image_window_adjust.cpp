@@ -2,6 +2,7 @@
 #include "image_window.h"
 
 #include "album/album_folder.h"
+#include "album/page_words.h"
 #include "gui/image/full_screen_view.h"
 #include "gui/image/image_window_detail.h"
 #include "gui/image/layered_view.h"
@@ -103,8 +104,14 @@ void ImageWindow::applyAdjustment(const AdjustResult &result) {
 }
 
 void ImageWindow::showingAlbumPage(std::filesystem::path album, int number) {
-    if (m_model.loaded())
-        m_albumPage = AlbumPage{std::move(album), number};
+    if (!m_model.loaded())
+        return;
+    // A page opened again brings the words it kept; a capture's own recognition comes next.
+    if (!m_text) {
+        if (std::optional<text::ScreenshotText> kept = album::readPageWords(album, number))
+            m_text = text::PendingText::finished(std::move(*kept));
+    }
+    m_albumPage = AlbumPage{std::move(album), number};
 }
 
 void ImageWindow::storeAlbumLook() {

@@ -29,7 +29,9 @@ void ImageWindow::wireSaveController() {
 
 void ImageWindow::imageSaved(const std::filesystem::path &file) {
     m_savedLook = currentLook();
-    StatusLine->setText(tr("Saved to %1").arg(QString::fromStdString(file.string())));
+    StatusLine->setText(tr("Saved to %1").arg(QString::fromStdString(file.string())) +
+                        (m_recognitionNote.isEmpty() ? QString() : ". " + m_recognitionNote));
+    m_recognitionNote.clear();
 }
 
 ImageWindow::SavedLook ImageWindow::currentLook() const {
@@ -75,6 +77,11 @@ output::OutputSource ImageWindow::outputSource() const {
         source.modelVariant.push_back(
             'W'); // (assigning a literal trips a GCC 12 -Wrestrict false positive)
     source.aspectSqueezed = m_model.AspectSqueezed();
+    if (m_text) {
+        // The save runs on this thread; the window outlives it.
+        auto *window = const_cast<ImageWindow *>(this);
+        source.words = [window] { return window->pdfWords(); };
+    }
     return source;
 }
 

@@ -84,6 +84,7 @@ int ImageWindow::showScan(ComposedScan scan) {
     }
     m_stripMode = m_model.stripMode();
     m_albumPage.reset(); // a capture that is a page says so right after
+    m_text.reset();      // and one whose text is recognised too
     if (m_full && m_full->isVisible())
         m_full->close();
     boardView->clearAll();

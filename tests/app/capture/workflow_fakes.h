@@ -267,11 +267,12 @@ public:
         if (!give) {
             return false;
         }
-        screenshot = empty ? image::Raster() : image::Raster(4, 3);
+        screenshot = empty ? image::Raster() : picture.empty() ? image::Raster(4, 3) : picture;
         return true;
     }
     bool give = true;
     bool empty = false;
+    image::Raster picture; // given when set
     int captures = 0;
 };
 
@@ -281,6 +282,7 @@ class FakeView final : public capture::ScanView {
 public:
     void showScan(image::ComposedScan scan) override;
     void showingAlbumPage(const std::filesystem::path &album, int number) override;
+    void showingText(const std::shared_ptr<text::PendingText> &pending) override { text = pending; }
     std::vector<std::string> shown;
     std::optional<bool> stripMode;
     int lastCode = 1;
@@ -288,6 +290,7 @@ public:
     std::filesystem::path album;
     std::vector<std::size_t> albumPagesWhenShown;
     std::vector<int> albumPagesAnnounced;
+    std::shared_ptr<text::PendingText> text; // the recognition handed over last
 };
 
 class WorkflowTest : public ::testing::Test {

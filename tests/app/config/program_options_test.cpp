@@ -29,7 +29,11 @@ TEST(ProgramOptions, RoundTripKeepsWhatThisVersionDoesNotKnow) {
     EXPECT_FALSE(options.saveEveryCapture);
     EXPECT_FALSE(options.showTrayIcon) << "no icon in the tray unless asked for";
     EXPECT_FALSE(options.captureShortcutOn) << "no key taken from other programs unless asked";
+    EXPECT_TRUE(options.recogniseText) << "text recognition is on unless switched off";
+    EXPECT_EQ(options.recognitionLanguages, "eng");
 
+    options.recogniseText = false;
+    options.recognitionLanguages = "eng+deu";
     options.saveEveryCapture = true;
     options.showTrayIcon = true;
     options.autoSaveFolder = "/home/t/Lessons and more";
@@ -43,6 +47,10 @@ TEST(ProgramOptions, RoundTripKeepsWhatThisVersionDoesNotKnow) {
     // A line break in the folder would write a line of its own.
     const std::string before = contents(file);
     options.autoSaveFolder = "/tmp/x\n[Album]\nKeepEveryCapture=0";
+    EXPECT_EQ(storeProgramOptions(file, options), std::errc::invalid_argument);
+    EXPECT_EQ(contents(file), before);
+    options.autoSaveFolder = "/old";
+    options.recognitionLanguages = "eng\n[Album]";
     EXPECT_EQ(storeProgramOptions(file, options), std::errc::invalid_argument);
     EXPECT_EQ(contents(file), before);
 }

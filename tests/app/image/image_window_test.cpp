@@ -225,6 +225,34 @@ TEST_F(ImageWindowTest, MovingTheProjectionFollowsThePointer) {
     EXPECT_EQ(m_window->rewarpsStarted(), 0) << "a move needs no warp";
 }
 
+TEST_F(ImageWindowTest, ThePdfsWordsFollowTheProjectionWithoutBeingRecognisedAgain) {
+    ASSERT_EQ(open(), 0);
+    EXPECT_TRUE(m_window->pdfWords().empty()) << "no recognition, no words";
+    const text::ScreenshotText shot{1024, 768, {{"Lesson", {100, 50, 200, 40}, 95}}};
+    m_window->showingText(text::PendingText::finished(shot));
+    const text::PlacedWords before = m_window->pdfWords();
+    ASSERT_EQ(before.size(), 1U);
+    EXPECT_EQ(before[0].text, "Lesson");
+    // Where the warp puts the box's top-left: inside the projection, not at its corner.
+    const Point position = adjuster().projectionPosition();
+    EXPECT_GT(before[0].corners[0].x, position.x);
+    EXPECT_GT(before[0].corners[0].y, position.y);
+
+    const QPoint delta = view().toImage(at({1150, 870})) - view().toImage(at({1200, 900}));
+    drag({1200, 900}, {1150, 870});
+    const text::PlacedWords after = m_window->pdfWords();
+    ASSERT_EQ(after.size(), 1U);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(after[0].corners[i].x - before[0].corners[i].x, delta.x(), 1e-6);
+        EXPECT_NEAR(after[0].corners[i].y - before[0].corners[i].y, delta.y(), 1e-6);
+    }
+
+    // Another image lets go of the words.
+    m_answer = true; // replace the unsaved one
+    ASSERT_EQ(open(), 0);
+    EXPECT_TRUE(m_window->pdfWords().empty());
+}
+
 TEST_F(ImageWindowTest, ClosingAnUnsavedImageAsksFirst) {
     ASSERT_EQ(open(), 0);
     m_answer = false;

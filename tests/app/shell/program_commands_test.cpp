@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QToolButton>
@@ -331,6 +332,45 @@ TEST_F(OutsideCommands, TheShortcutsKeysAreTriedBeforeTheyAreKept) {
               QStringLiteral("Ctrl+Alt+S captures from any program."));
     dialog.okButton->click();
     EXPECT_EQ(tried.size(), 2U);
+}
+
+TEST_F(OutsideCommands, TheTextTabListsTheInstalledLanguagesAndKeepsTheChoice) {
+    start();
+    r57::config::SettingsDialog &dialog = windows.formSettings;
+    const fs::path options = r57::config::optionsFileFor(folder.path() / "R57Software.ini");
+    const auto item = [&](const QString &name) -> QListWidgetItem * {
+        for (int i = 0; i < dialog.textLanguageList->count(); ++i) {
+            if (dialog.textLanguageList->item(i)->data(Qt::UserRole).toString() == name)
+                return dialog.textLanguageList->item(i);
+        }
+        return nullptr;
+    };
+    dialog.show();
+    EXPECT_TRUE(dialog.textCheckBox->isChecked()) << "on by default";
+    // Set-up installs English and German.
+    ASSERT_NE(item("eng"), nullptr);
+    ASSERT_NE(item("deu"), nullptr);
+    EXPECT_EQ(item("osd"), nullptr) << "the orientation data is no language";
+    EXPECT_EQ(item("eng")->checkState(), Qt::Checked);
+    EXPECT_EQ(item("deu")->checkState(), Qt::Unchecked);
+    item("deu")->setCheckState(Qt::Checked);
+    dialog.okButton->click();
+    EXPECT_EQ(r57::config::loadProgramOptions(options).recognitionLanguages, "deu+eng");
+
+    // Switched off, and a language whose data is gone: listed with its package.
+    r57::config::ProgramOptions stored = r57::config::loadProgramOptions(options);
+    stored.recognitionLanguages = "eng+xyz";
+    ASSERT_FALSE(r57::config::storeProgramOptions(options, stored));
+    dialog.show();
+    ASSERT_NE(item("xyz"), nullptr);
+    EXPECT_TRUE(item("xyz")->text().contains("tesseract-ocr-xyz"))
+        << item("xyz")->text().toStdString();
+    dialog.textCheckBox->setChecked(false);
+    EXPECT_FALSE(dialog.textLanguageList->isEnabled());
+    dialog.okButton->click();
+    EXPECT_FALSE(r57::config::loadProgramOptions(options).recogniseText);
+    EXPECT_EQ(r57::config::loadProgramOptions(options).recognitionLanguages, "eng+xyz");
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 } // namespace
