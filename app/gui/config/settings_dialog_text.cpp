@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -17,9 +18,8 @@ namespace r57::config {
 void SettingsDialog::createTextTab() {
     textTab = new QWidget;
     tabs->addTab(textTab, tr("Text"));
-    textCheckBox = new QCheckBox(tr("Recognise the slide's text, so that saved PDFs can be "
-                                    "searched and their words selected"),
-                                 textTab);
+    // Short: a check box does not wrap its text.
+    textCheckBox = new QCheckBox(tr("Recognise the slide's text, for searchable PDFs"), textTab);
     auto *languagesLabel = new QLabel(tr("Languages of the slides:"), textTab);
     textLanguageList = new QListWidget(textTab);
     textLanguageList->setToolTip(tr("Several may be chosen; each one more costs time."));
@@ -28,6 +28,7 @@ void SettingsDialog::createTextTab() {
                                "tesseract-ocr-<code> (e.g. tesseract-ocr-fra)."),
                             textTab);
     note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);
     connect(textCheckBox, &QCheckBox::toggled, textLanguageList, &QWidget::setEnabled);
 
     auto *page = new QVBoxLayout(textTab);
@@ -38,6 +39,21 @@ void SettingsDialog::createTextTab() {
     page->addWidget(textLanguageList, 1);
     page->addWidget(note);
 }
+
+namespace {
+
+// "German (deu)" for the recogniser's "deu": its names are ISO 639-2 codes,
+// with a script or variant after an underscore ("chi_sim").
+QString languageTitle(const std::string &name) {
+    const QString code = QString::fromStdString(name);
+    const QLocale::Language language =
+        QLocale::codeToLanguage(code.section(QLatin1Char('_'), 0, 0), QLocale::ISO639Part2);
+    if (language == QLocale::AnyLanguage)
+        return code;
+    return QStringLiteral("%1 (%2)").arg(QLocale::languageToString(language), code);
+}
+
+} // namespace
 
 void SettingsDialog::showTextOptions(const ProgramOptions &options) {
     textCheckBox->setChecked(options.recogniseText);
@@ -54,9 +70,9 @@ void SettingsDialog::showTextOptions(const ProgramOptions &options) {
     for (const std::string &name : listed) {
         const bool present = std::find(installed.begin(), installed.end(), name) != installed.end();
         auto *item = new QListWidgetItem(
-            present ? QString::fromStdString(name)
-                    : tr("%1 (not installed: %2)")
-                          .arg(QString::fromStdString(name),
+            present ? languageTitle(name)
+                    : tr("%1, not installed: %2")
+                          .arg(languageTitle(name),
                                QString::fromStdString(text::languagePackage(name))),
             textLanguageList);
         item->setData(Qt::UserRole, QString::fromStdString(name));

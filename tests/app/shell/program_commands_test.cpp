@@ -352,6 +352,7 @@ TEST_F(OutsideCommands, TheTextTabListsTheInstalledLanguagesAndKeepsTheChoice) {
     ASSERT_NE(item("deu"), nullptr);
     EXPECT_EQ(item("osd"), nullptr) << "the orientation data is no language";
     EXPECT_EQ(item("eng")->checkState(), Qt::Checked);
+    EXPECT_EQ(item("deu")->text(), QStringLiteral("German (deu)"));
     EXPECT_EQ(item("deu")->checkState(), Qt::Unchecked);
     item("deu")->setCheckState(Qt::Checked);
     dialog.okButton->click();
