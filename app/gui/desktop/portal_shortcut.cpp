@@ -169,7 +169,7 @@ void PortalShortcut::onSessionCreated(uint response, const QVariantMap &results)
         setState(State::Refused, refusal(response));
         return;
     }
-    // The specification gives the handle as a string; some portals send an
+    // The portal documents the handle as a string; some portals send an
     // object path.
     const QVariant handle = results.value(QStringLiteral("session_handle"));
     m_session = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
