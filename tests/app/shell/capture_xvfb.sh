@@ -74,9 +74,13 @@ capture_drawn() {
   seen="no display in the image window"
   [[ -n $top ]] || return 1
   inside=$(pixel "$work/root.png" $((wx + 5 + 1200 * 1122 / 2400)) $((top + 1400 * 841 / 1800)))
-  seen="$inside inside the area"
+  # The board's paper as well: under load the window may show the
+  # projection a moment before the board's layer is over it.
+  local paper
+  paper=$(pixel "$work/root.png" $((wx + 5 + 60 * 1122 / 2400)) $((top + 1760 * 841 / 1800)))
+  seen="$inside inside the area, $paper outside"
   IFS=, read -r r g b <<<"$inside"
-  ((b > 90 && r < 130 && g < 120))
+  ((b > 90 && r < 130 && g < 120)) && [[ $paper == 255,255,255 ]]
 }
 
 # run_capture NAME CONNECT_METHOD MODEL MONITOR: starts a board of that
