@@ -1,5 +1,7 @@
 #include "gui/desktop/portal_shortcut.h"
 
+#include "gui/screen/portal_request.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -136,18 +138,15 @@ void PortalShortcut::release() {
         setState(State::Off, {});
 }
 
-bool PortalShortcut::request(const QString &method, QList<QVariant> arguments, const char *slot) {
+void PortalShortcut::request(const QString &method, QList<QVariant> arguments, const char *slot) {
     // The request's object path is known before the call, so its Response
     // cannot be missed (the portal may answer before our call returns).
     const QString token = QStringLiteral("r57_%1").arg(++m_tokens);
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     if (!m_requestPath.isEmpty())
         m_bus.disconnect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
                          m_requestSlot);
     m_requestSlot = slot;
-    m_requestPath =
-        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    m_requestPath = image::portalRequestPath(m_bus, token);
     m_bus.connect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this, slot);
     QVariantMap options = arguments.takeLast().toMap();
     options.insert(QStringLiteral("handle_token"), token);
@@ -161,7 +160,6 @@ bool PortalShortcut::request(const QString &method, QList<QVariant> arguments, c
         if (w->isError())
             setState(State::Refused, w->error().message());
     });
-    return true;
 }
 
 void PortalShortcut::onSessionCreated(uint response, const QVariantMap &results) {

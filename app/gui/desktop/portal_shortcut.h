@@ -47,7 +47,7 @@ private slots:
 private:
     // Calls `method` with a fresh handle token added to the last argument
     // (the options), and sends the request's Response to `slot`.
-    bool request(const QString &method, QList<QVariant> arguments, const char *slot);
+    void request(const QString &method, QList<QVariant> arguments, const char *slot);
     void sendBinding();
     void setState(State state, QString detail);
 

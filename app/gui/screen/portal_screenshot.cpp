@@ -1,5 +1,6 @@
 #include "portal_screenshot.h"
 
+#include "gui/screen/portal_request.h"
 #include "gui/screen/portal_response.h"
 
 #include <QCoreApplication>
@@ -31,17 +32,6 @@ QString newHandleToken() {
     return QStringLiteral("r57shot%1_%2")
         .arg(QCoreApplication::applicationPid())
         .arg(counter.fetch_add(1) + 1);
-}
-
-// The path the portal gives the request: known before the call, so the
-// answer cannot arrive before we listen for it.
-QString expectedRequestPath(const QDBusConnection &bus, const QString &token) {
-    QString sender = bus.baseService();
-    if (sender.startsWith(QLatin1Char(':'))) {
-        sender.remove(0, 1);
-    }
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
 
 bool listen(QDBusConnection &bus, const QString &path, PortalResponse &waiter) {
@@ -78,7 +68,7 @@ PortalShot takePortalScreenshot(const QString &busName, std::chrono::millisecond
     QEventLoop loop;
     PortalResponse waiter(loop);
     const QString token = newHandleToken();
-    QString requestPath = expectedRequestPath(bus, token);
+    QString requestPath = portalRequestPath(bus, token);
     listen(bus, requestPath, waiter);
 
     QDBusMessage call = QDBusMessage::createMethodCall(

@@ -61,20 +61,7 @@ export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime BOARDLINK_TRACE=0
 # The package's activation file, starting this build's program. The bus
 # starts it with the bus's own environment: the display and folders above.
 sed "s|^Exec=.*|Exec=$program|" "$service" >"$work/services/$id.service"
-cat >"$work/session.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$work/bus</listen>
-  <servicedir>$work/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+write_bus_config "$work/session.conf" "$work/bus" "$work/services"
 start_child "$work/bus.log" dbus-daemon --nofork --config-file="$work/session.conf"
 wait_for 10 "the session bus" test -S "$work/bus"
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus

@@ -108,19 +108,7 @@ start_session() {
   chmod 755 "$1"
   chown -R "$session_user:$session_group" "$session"
   # Nothing is started on demand: what runs is what the test started.
-  cat >"$session/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$session/runtime/bus</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+  write_bus_config "$session/bus.conf" "$session/runtime/bus"
   cat >"$session/sway.conf" <<EOF
 output HEADLESS-1 resolution 1920x1080 position 0 0 bg $2 solid_color
 xwayland enable

@@ -49,6 +49,29 @@ end_work() {
   rm -rf "$work"
 }
 
+# write_bus_config FILE SOCKET [SERVICE_DIR]: the configuration of a session
+# bus of the test's own, listening on SOCKET, that anyone may use and watch.
+# It starts services only from SERVICE_DIR, when given: the machine's own (a
+# portal, a notification daemon) would answer in place of the test's.
+write_bus_config() {
+  local servicedir=""
+  [[ -z ${3:-} ]] || servicedir="  <servicedir>$3</servicedir>"
+  cat >"$1" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$2</listen>
+$servicedir
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+}
+
 # start_child LOG COMMAND...: runs COMMAND in the background, its output in
 # LOG; its process id goes to $child_pid. Variables set before the call
 # (VAR=value start_child ...) reach COMMAND.
