@@ -343,8 +343,9 @@ void SettingsDialog::storeOptions() {
     const std::filesystem::path file = m_host.optionsFile();
     if (const std::error_code error = storeProgramOptions(file, chosen)) {
         m_host.stopKeepVisibleTimer();
-        m_host.showMessage(file.string() + ": " + error.message() +
-                           "\n\nThe album, saving, tray, shortcut and text settings are not saved.");
+        m_host.showMessage(
+            file.string() + ": " + error.message() +
+            "\n\nThe album, saving, tray, shortcut and text settings are not saved.");
         m_host.startKeepVisibleTimer();
         return;
     }
